@@ -1,0 +1,46 @@
+// Errors that carry a message text. Every failure of the program is one of these;
+// the window shows the message of any that escapes a handler.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace zetl {
+
+class Exception : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+  std::string Message() const { return what(); }
+};
+
+// A text that is no integer text: "'%s' is not a valid integer value".
+class EConvertError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// Arithmetic faults of the tuning calculation.
+class EMathError : public Exception {
+ public:
+  using Exception::Exception;
+};
+class EZeroDivide : public EMathError {
+ public:
+  EZeroDivide() : EMathError("Floating point division by zero") {}
+};
+class EInvalidOp : public EMathError {
+ public:
+  EInvalidOp() : EMathError("Invalid floating point operation") {}
+};
+class EOverflow : public EMathError {
+ public:
+  EOverflow() : EMathError("Floating point overflow") {}
+};
+
+// A settings file that cannot be written: "Unable to write to %s".
+class EIniFileException : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+}  // namespace zetl

@@ -1,0 +1,26 @@
+// The 22 lines of the result report.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "antenna_parameters.h"
+
+namespace zetl {
+
+inline constexpr int ReportLineCount = 22;
+
+// The texts the four selectors show when the report is written (UTF-8).
+struct TReportSelectorTexts {
+  std::string LoopUnit;         // ComboBox5
+  std::string WireUnit;         // ComboBox6
+  std::string CapacitanceUnit;  // ComboBox7
+  std::string Material;         // ComboBox1
+};
+
+std::array<std::string, ReportLineCount> ReportLines(const TAntennaParameters& p,
+                                                     const TReportSelectorTexts& selectors,
+                                                     std::string_view decimalSeparator);
+
+}  // namespace zetl

@@ -1,0 +1,28 @@
+// The settings file nastaveni.ini: twelve keys of the parameter set, and the map of
+// serial port numbers to devices.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "antenna_parameters.h"
+
+namespace zetl {
+
+// COM n -> device path, from the optional section [Zarizeni] (keys "COM<n>").
+// Read at load, never written by the program.
+using TPortDevices = std::map<int32_t, std::string>;
+
+// The current directory followed by "/nastaveni.ini", built anew at each call.
+std::string SettingsFilePath();
+
+// Reads the twelve keys in order, each with its default; never creates or changes the file.
+void LoadSettings(const std::string& path, TAntennaParameters& p, TPortDevices& devices);
+// Writes the twelve keys in order; stops at the first refused write with EIniFileException.
+void SaveSettings(const std::string& path, const TAntennaParameters& p);
+
+// The device for COM n: the [Zarizeni] entry, else /dev/ttyS(n-1) for n >= 1, else "".
+std::string DevicePathForPort(const TPortDevices& devices, int32_t portNumber);
+
+}  // namespace zetl

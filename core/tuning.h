@@ -1,0 +1,28 @@
+// The Calculate command without the window: from the frequency entry to the bank pattern.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "antenna_parameters.h"
+
+namespace zetl {
+
+enum class TCalculationOutcome {
+  Accepted,       // results, ControlByte stored; show the bank and write the report
+  EntryRejected,  // the text is no decimal number: the frequency error box
+  OutOfRange,     // the frequency lies outside the limits: the frequency error box
+};
+
+// Runs the calculation steps 1 to 7 on p. A whole-number conversion failure raises
+// EConvertError, an arithmetic fault EZeroDivide, EInvalidOp or EOverflow; ControlByte
+// changes only on Accepted.
+TCalculationOutcome Calculate(TAntennaParameters& p, std::string_view entry,
+                              int32_t frequencyUnitIndex);
+
+// Bit k of ControlByte switches in the bank step of 4 * 2^k pF.
+constexpr bool BankStepSwitchedIn(int32_t controlByte, int k) {
+  return ((controlByte >> k) & 1) != 0;
+}
+
+}  // namespace zetl
