@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds ZETL and runs every test: the normal build with
+# warnings as errors, the same tests under AddressSanitizer and UndefinedBehaviorSanitizer,
+# and each fuzz target for a bounded time (FUZZ_SECONDS, 60 by default).
+set -euo pipefail
+src=$(cd "$(dirname "$0")/.." && pwd)
+cd "$src"
+scripts/install-deps.sh
+
+jobs=$(nproc)
+export QT_QPA_PLATFORM=offscreen
+
+cmake --preset ci
+cmake --build --preset ci -j "$jobs"
+ctest --preset ci -j "$jobs"
+
+cmake --preset asan
+cmake --build --preset asan -j "$jobs"
+ctest --preset asan -j "$jobs"
+
+if [ -d fuzz ] && ls fuzz/*.cpp >/dev/null 2>&1; then
+  cmake --preset fuzz
+  cmake --build --preset fuzz -j "$jobs"
+  scripts/fuzz.sh "${FUZZ_SECONDS:-60}"
+fi
