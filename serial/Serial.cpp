@@ -1,0 +1,97 @@
+#include "Serial.h"
+
+#include <poll.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QSerialPort>
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <iostream>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Why devicePath did not open, in words that tell the operator what to fix; empty when
+// the port is open and held by us alone.
+std::string OpenExclusively(QSerialPort& port, const std::string& portName,
+                            const std::string& devicePath) {
+  if (devicePath.empty())
+    return "no device is assigned; add " + portName + "=<device> to [Zarizeni] in nastaveni.ini";
+  // Every path to the device meets the same locks under its one canonical name.
+  std::error_code error;
+  const std::filesystem::path device = std::filesystem::canonical(devicePath, error);
+  if (error == std::errc::no_such_file_or_directory) return "no such device";
+  if (error) return error.message();
+
+  port.setPortName(QFile::decodeName(device.c_str()));
+  // Write only: nothing is ever read from the line.
+  if (!port.open(QIODevice::WriteOnly)) {
+    switch (port.error()) {
+      case QSerialPort::DeviceNotFoundError:
+        return "no such device";
+      case QSerialPort::PermissionError:
+        if (::access(device.c_str(), W_OK) != 0 && errno == EACCES)
+          return "permission denied; the user must be in the dialout group "
+                 "(sudo usermod -aG dialout $USER, then log in again)";
+        return "busy, held by another program";
+      default:
+        return port.errorString().toStdString();
+    }
+  }
+  // The terminal's exclusive mode does not stop root, and the lock file stops only those
+  // who look for it; a lock on the device itself holds off every program that locks.
+  if (::flock(static_cast<int>(port.handle()), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+    port.close();
+    return "busy, held by another program";
+  }
+  return {};
+}
+
+}  // namespace
+
+TSerial::TSerial(int32_t portNumber, int32_t baudRate, const std::string& devicePath)
+    : Handle(std::make_unique<QSerialPort>()) {
+  const std::string portName = "COM" + std::to_string(portNumber);
+  if (const std::string reason = OpenExclusively(*Handle, portName, devicePath); !reason.empty()) {
+    std::cerr << "zetl: " << portName << " (" << (devicePath.empty() ? "no device" : devicePath)
+              << "): " << reason << '\n';
+    throw TSerialException("Port " + portName + " není k dispozici");
+  }
+  SetBaudRate(baudRate);
+}
+
+// Destroying the QSerialPort closes the device, which also drops the lock.
+TSerial::~TSerial() = default;
+
+void TSerial::SetBaudRate(int32_t baudRate) {
+  // No result is examined: a speed the device refuses leaves the one it has, and a
+  // pseudo-terminal refuses the modem lines.
+  Handle->setBaudRate(baudRate);
+  Handle->setDataBits(QSerialPort::Data8);
+  Handle->setParity(QSerialPort::NoParity);
+  Handle->setStopBits(QSerialPort::OneStop);
+  Handle->setFlowControl(QSerialPort::NoFlowControl);
+  Handle->setDataTerminalReady(false);
+  Handle->setRequestToSend(false);
+}
+
+bool TSerial::SendByte(uint8_t value) {
+  // Straight to the descriptor, bypassing QSerialPort's write buffer: a byte that misses the
+  // time-out must not wait there and go out with a later one.
+  const int fd = static_cast<int>(Handle->handle());
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(WriteTimeoutMs);
+  for (;;) {
+    const ssize_t written = ::write(fd, &value, 1);
+    if (written == 1) return true;
+    if (written < 0 && errno != EAGAIN && errno != EINTR) return false;
+    const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - Clock::now());
+    if (left.count() <= 0) return false;
+    pollfd out{fd, POLLOUT, 0};
+    const timespec wait{0, static_cast<long>(left.count())};
+    ::ppoll(&out, 1, &wait, nullptr);
+  }
+}
