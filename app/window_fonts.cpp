@@ -1,0 +1,31 @@
+#include "window_fonts.h"
+
+#include <QFont>
+#include <QLabel>
+
+#include "ui_ZETL_unit.h"
+
+namespace zetl::app {
+namespace {
+
+QFont PixelFont(const char* family, int pixelSize, bool bold) {
+  QFont font(QString::fromLatin1(family));
+  font.setPixelSize(pixelSize);
+  font.setBold(bold);
+  return font;
+}
+
+}  // namespace
+
+void ApplyWindowFonts(QWidget& window, Ui::TFORM1& ui) {
+  window.setFont(PixelFont(SansSerifFamily, 11, false));
+
+  ui.Label1->setFont(PixelFont(ArialFamily, 19, true));
+  ui.Label9->setFont(PixelFont(ArialFamily, 13, false));
+  ui.Label10->setFont(PixelFont(CorbelFamily, 16, true));
+  ui.Label11->setFont(PixelFont(CorbelFamily, 13, false));
+  ui.Label12->setFont(PixelFont(CorbelFamily, 16, true));
+  ui.Label13->setFont(PixelFont(CorbelFamily, 13, false));
+}
+
+}  // namespace zetl::app
