@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Takes a screenshot of the real window after a calculation at 7 MHz and writes
+# docs/zetl-window.png. The program runs under Xvfb (unless DISPLAY is set) in a fresh
+# directory, with zetl-sim standing in for the tuning processor on COM2; the script checks
+# that the control byte 0x55 arrived, then presses "Ukončit program" and checks the exit code.
+#
+# Usage: scripts/screenshot.sh [BUILD_DIR] [OUTPUT_PNG]
+# Needs: xvfb, xdotool, imagemagick.
+set -euo pipefail
+src=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$src/build/default}" && pwd)
+out=${2:-$src/docs/zetl-window.png}
+zetl=$build/app/zetl
+sim=$build/sim/zetl-sim
+for program in "$zetl" "$sim"; do
+  [ -x "$program" ] || { echo "screenshot: $program is missing; build zetl and zetl-sim" >&2; exit 1; }
+done
+for tool in xdotool import convert; do
+  command -v "$tool" >/dev/null || { echo "screenshot: $tool is missing" >&2; exit 1; }
+done
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+if [ -z "${DISPLAY:-}" ]; then
+  exec 3<> "$work/display"
+  Xvfb -displayfd 3 -screen 0 1024x640x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+  [ -s "$work/display" ] || { echo "screenshot: Xvfb did not start" >&2; exit 1; }
+  export DISPLAY=":$(head -n1 "$work/display")"
+fi
+
+"$sim" --link "$work/com2" --log "$work/sim.log" >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 50); do [ -e "$work/com2" ] && break; sleep 0.1; done
+printf '[Zarizeni]\r\nCOM2=%s\r\n' "$work/com2" >"$work/nastaveni.ini"
+
+(cd "$work" && exec env -u QT_QPA_PLATFORM "$zetl") &
+zetl_pid=$!
+window=$(xdotool search --sync --onlyvisible --pid "$zetl_pid" --name '^ZETL ' | head -n1)
+sleep 0.5
+
+# Type the frequency (the entry has the focus) and press Calculate.
+xdotool type --window "$window" --delay 50 7
+xdotool mousemove --window "$window" 604 36 click 1
+for _ in $(seq 50); do grep -q . "$work/sim.log" 2>/dev/null && break; sleep 0.1; done
+sleep 0.5
+
+eval "$(xdotool getwindowgeometry --shell "$window")"
+import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$work/shot.png"
+mkdir -p "$(dirname "$out")"
+convert "$work/shot.png" -strip "$out"
+echo "screenshot: wrote $out (${WIDTH}x${HEIGHT})"
+
+grep -q -i -E '0x55|85' "$work/sim.log" || { echo "screenshot: the byte 0x55 did not arrive" >&2; cat "$work/sim.log" >&2; exit 1; }
+
+# "Ukončit program" ends the program with exit code 0.
+xdotool mousemove --window "$window" 664 472 click 1
+status=0
+wait "$zetl_pid" || status=$?
+[ "$status" -eq 0 ] || { echo "screenshot: zetl ended with $status" >&2; exit 1; }
