@@ -41,7 +41,8 @@ void TLabeledEdit::moveEvent(QMoveEvent* event) {
 }
 
 bool TLabeledEdit::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == Label && event->type() == QEvent::FontChange) PlaceLabel();
+  // The type first: a dying label still sends events, and is no QLabel any more.
+  if (event->type() == QEvent::FontChange && watched == Label) PlaceLabel();
   return QLineEdit::eventFilter(watched, event);
 }
 
