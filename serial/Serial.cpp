@@ -57,8 +57,8 @@ TSerial::TSerial(int32_t portNumber, int32_t baudRate, const std::string& device
     : Handle(std::make_unique<QSerialPort>()) {
   const std::string portName = "COM" + std::to_string(portNumber);
   if (const std::string reason = OpenExclusively(*Handle, portName, devicePath); !reason.empty()) {
-    std::cerr << "zetl: " << portName << " (" << (devicePath.empty() ? "no device" : devicePath)
-              << "): " << reason << '\n';
+    const std::string device = devicePath.empty() ? "" : " (" + devicePath + ")";
+    std::cerr << "zetl: " << portName << device << ": " << reason << '\n';
     throw TSerialException("Port " + portName + " není k dispozici");
   }
   SetBaudRate(baudRate);

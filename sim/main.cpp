@@ -85,17 +85,17 @@ sigset_t CatchStopSignals() {
 void ShowArrivals(const PtyDevice& pty, SimLog& log, const sigset_t& waitMask) {
   while (StopRequested == 0) {
     pollfd in{pty.Master(), POLLIN, 0};
-    // We hold the slave ourselves, so a hang-up should not happen; if it does, the wait
-    // is paced instead of spinning.
-    const timespec pause{0, 50'000'000};
-    const int ready = ::ppoll(&in, 1, nullptr, &waitMask);
-    if (ready <= 0 || (in.revents & POLLIN) == 0) {
-      if ((in.revents & (POLLHUP | POLLERR)) != 0) ::ppoll(nullptr, 0, &pause, &waitMask);
+    if (::ppoll(&in, 1, nullptr, &waitMask) <= 0) continue;  // a stop signal
+    unsigned char bytes[256];
+    const ssize_t count =
+        (in.revents & POLLIN) != 0 ? ::read(pty.Master(), bytes, sizeof bytes) : -1;
+    if (count <= 0) {
+      // We hold the slave ourselves, so the master should never hang up; should it happen
+      // anyway, wait paced instead of spinning.
+      const timespec pause{0, 50'000'000};
+      ::ppoll(nullptr, 0, &pause, &waitMask);
       continue;
     }
-    unsigned char bytes[256];
-    const ssize_t count = ::read(pty.Master(), bytes, sizeof bytes);
-    if (count <= 0) continue;
     // Read now: the program may change or drop the line after it has sent.
     const auto line = ReadLineSettings(pty.Slave());
     const std::string lineText = line ? DescribeLine(*line) : "unknown";
