@@ -1,0 +1,44 @@
+#include "ini_file.h"
+
+#include "atomic_file.h"
+#include "errors.h"
+#include "ini_text.h"
+#include "number_text.h"
+
+namespace zetl {
+
+TIniFile::TIniFile(std::string fileName) : FileName_(std::move(fileName)) {}
+
+// A file that is missing or cannot be read has no values: every read gives its default.
+std::string TIniFile::ReadString(std::string_view section, std::string_view key,
+                                 std::string_view defaultValue) const {
+  std::string text;
+  if (ReadFileBytes(FileName_, text) != FileRead::Done) return std::string(defaultValue);
+  return FindIniValue(text, section, key).value_or(std::string(defaultValue));
+}
+
+int32_t TIniFile::ReadInteger(std::string_view section, std::string_view key,
+                              int32_t defaultValue) const {
+  return StrToIntDef(ReadString(section, key, ""), defaultValue);
+}
+
+std::vector<std::string> TIniFile::ReadSection(std::string_view section) const {
+  std::string text;
+  if (ReadFileBytes(FileName_, text) != FileRead::Done) return {};
+  return IniSectionKeys(text, section);
+}
+
+void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
+  std::string text;
+  // A file that exists but cannot be read is refused: rewriting it would lose its content.
+  const bool readable = ReadFileBytes(FileName_, text) != FileRead::Unreadable;
+  if (!readable || !ReplaceFileAtomically(FileName_, SetIniValue(text, section, key, value))) {
+    throw EIniFileException("Unable to write to " + FileName_);
+  }
+}
+
+void TIniFile::WriteInteger(std::string_view section, std::string_view key, int32_t value) {
+  WriteString(section, key, IntToStr(value));
+}
+
+}  // namespace zetl
