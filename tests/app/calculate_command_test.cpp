@@ -310,6 +310,20 @@ class TCalculateCommandTest : public QObject {
     QCOMPARE(Calculate("7"), QStringList());
     QVERIFY(Window->SerialPort != nullptr);
     QCOMPARE(line.Received(1000), QByteArray("\x55"));
+
+    // "Nastavit procesor" sends the same byte again over the held port.
+    TBoxRecorder recorder;
+    QTest::mouseClick(Find<QPushButton>(*Window, "Button4"), Qt::LeftButton);
+    QCOMPARE(line.Received(1000), QByteArray("\x55"));
+    QVERIFY(recorder.Boxes.isEmpty());
+  }
+
+  // With no port held the guarded send reports the missing port under "Chyba"; no crash.
+  void setProcessorWithoutPort() {
+    OpenWithMissingPort();
+    TBoxRecorder recorder;
+    QTest::mouseClick(Find<QPushButton>(*Window, "Button4"), Qt::LeftButton);
+    QCOMPARE(recorder.Shown(), QStringList{"Port COM2 není k dispozici / Chyba"});
   }
 };
 
