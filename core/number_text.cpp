@@ -1,6 +1,7 @@
 #include "number_text.h"
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <clocale>
 #include <cmath>
@@ -85,19 +86,33 @@ TLeadingDigits ReadScientific(const char* text, const char* end) {
   return result;
 }
 
+// How many significant decimal digits the exact expansion of a positive double has (at
+// most one too many). m x 2^-k with m odd has exactly k digits after the decimal point.
+int ExactDigitCount(double magnitude, int firstDigitExponent) {
+  int binaryExponent = 0;
+  const double fraction = std::frexp(magnitude, &binaryExponent);
+  const auto mantissa = static_cast<uint64_t>(std::ldexp(fraction, 53));
+  const int lastBitExponent = binaryExponent - 53 + std::countr_zero(mantissa);
+  const int digitsAfterPoint = lastBitExponent < 0 ? -lastBitExponent : 0;
+  return firstDigitExponent + 1 + digitsAfterPoint;
+}
+
 TLeadingDigits ExactLeadingDigits(double magnitude) {
-  // 20 correctly rounded digits: unless rounding carried into digit 16 (digits 17 to 20
-  // then read 0000; 9999 is excluded as well for safety), digits 1 to 16 are the exact ones.
+  // 20 correctly rounded digits. Digits 1 to 16 are the exact ones unless rounding carried
+  // into digit 16, which leaves digits 17 to 20 reading 0000 (9999 is checked as well), and
+  // no rounding happened at all when the exact expansion has at most 20 digits.
   std::array<char, 64> quick{};
   const auto [quickEnd, quickError] = std::to_chars(quick.data(), quick.data() + quick.size(),
                                                     magnitude, std::chars_format::scientific, 19);
+  const TLeadingDigits rounded = ReadScientific(quick.data(), quickEnd);
   const std::string_view tail(quick.data() + 17, 4);
-  if (quickError == std::errc{} && tail != "0000" && tail != "9999") {
-    return ReadScientific(quick.data(), quickEnd);
+  const int exactDigits = ExactDigitCount(magnitude, rounded.Exponent);
+  if (quickError == std::errc{} && ((tail != "0000" && tail != "9999") || exactDigits <= 20)) {
+    return rounded;
   }
-  // A double has at most 767 significant decimal digits, so this expansion is exact.
+  // At most 768 digits: the buffer holds the whole exact expansion, which glibc prints exactly.
   std::array<char, 800> exact{};
-  const int length = std::snprintf(exact.data(), exact.size(), "%.770e", magnitude);
+  const int length = std::snprintf(exact.data(), exact.size(), "%.*e", exactDigits - 1, magnitude);
   return ReadScientific(exact.data(), exact.data() + length);
 }
 

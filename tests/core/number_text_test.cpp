@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
 #include <clocale>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <optional>
+#include <random>
 #include <string>
 
 #include "errors.h"
@@ -188,6 +193,45 @@ INSTANTIATE_TEST_SUITE_P(
         TFloatTextCase{"NegativeInfinity", -std::numeric_limits<double>::infinity(), "-INF"},
         TFloatTextCase{"NotANumber", std::numeric_limits<double>::quiet_NaN(), "NAN"}),
     [](const auto& row) { return std::string(row.param.Name); });
+
+// The digits from the full exact expansion, rounded by the rule: a slow way to the same
+// decimal number. Written back as a double for comparison: two different decimals of at
+// most 15 significant digits never read as the same normal double.
+double ReferenceRounding(double value) {
+  std::array<char, 1000> exact{};
+  std::snprintf(exact.data(), exact.size(), "%.800e", value);
+  const std::string text(exact.data());
+  const size_t signLength = text[0] == '-' ? 1 : 0;
+  std::string digits = text.substr(signLength, 1) + text.substr(signLength + 2, 15);
+  int exponent = std::stoi(text.substr(text.find('e') + 1));
+  if (digits[15] >= '5') {
+    long long n = std::stoll(digits.substr(0, 15)) + 1;
+    if (n == 1000000000000000LL) {
+      n /= 10;
+      ++exponent;
+    }
+    digits = std::to_string(n);
+  }
+  const std::string rounded = text.substr(0, signLength) + digits.substr(0, 1) + "." +
+                              digits.substr(1, 14) + "e" + std::to_string(exponent);
+  return std::strtod(rounded.c_str(), nullptr);
+}
+
+TEST(FloatToStrPropertyTest, MatchesTheExactExpansionRoundedHalfUp) {
+  std::mt19937_64 random(2024);
+  auto check = [](double value) {
+    ASSERT_EQ(std::strtod(FloatToStr(value, ".").c_str(), nullptr), ReferenceRounding(value))
+        << std::hexfloat << value << " gives " << FloatToStr(value, ".");
+  };
+  for (int i = 0; i < 5000; ++i) {
+    // Any normal double, and short decimals, whose expansions end in long runs of 0 or 9.
+    const double anyBits = std::bit_cast<double>(random());
+    if (std::isnormal(anyBits)) check(anyBits);
+    const auto shortDecimal = std::to_string(random() % 100000000000000000ULL) + "e" +
+                              std::to_string(static_cast<int>(random() % 80) - 40);
+    check(std::strtod(shortDecimal.c_str(), nullptr));
+  }
+}
 
 TEST(FloatToStrSeparatorTest, SeparatorIsUsedInBothNotations) {
   EXPECT_EQ(FloatToStr(0.99999, ","), "0,99999");
