@@ -1,0 +1,169 @@
+// The calculation and the report as the program does them (extended precision, exact
+// digits, operand checks) against the same formulas in plain double with the library's
+// own number formatting. Prints the ratios after the usual table.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <map>
+#include <numbers>
+#include <string>
+
+#include "default_parameters.h"
+#include "report.h"
+#include "tuning.h"
+
+namespace {
+
+using zetl::TAntennaParameters;
+using zetl::testing_support::DefaultParameters;
+
+const zetl::TReportSelectorTexts Selectors{"cm", "mm", "pF", "Měď"};
+
+void BM_Calculate(benchmark::State& state) {
+  TAntennaParameters p = DefaultParameters();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(zetl::Calculate(p, "7", 1));
+    benchmark::ClobberMemory();
+  }
+  if (p.ControlByte != 85) state.SkipWithError("wrong control byte");
+}
+BENCHMARK(BM_Calculate);
+
+// The same steps without extended precision, fault checks or the entry rules.
+int PlainCalculate(TAntennaParameters& p, const char* entry, int32_t frequencyFactor) {
+  constexpr double pi = std::numbers::pi;
+  p.WireLength = p.LoopDiameter * pi * p.LoopUnitFactor;
+  int32_t n = 0;
+  const char* end = entry + std::char_traits<char>::length(entry);
+  if (std::from_chars(entry, end, n).ec != std::errc{}) return -1;
+  p.Frequency = static_cast<double>(int64_t{n} * frequencyFactor);
+  if (p.Frequency > p.UpperFrequencyLimit || p.Frequency < p.LowerFrequencyLimit) return -1;
+  const double f = p.Frequency;
+  const double mu = p.RelativePermeability * p.VacuumPermeability;
+  const double r = p.WireDiameter * p.WireUnitFactor / 2;
+  p.SkinDepth = std::sqrt(2 / (2 * pi * f * mu * p.Conductivity));
+  p.WireResistance = p.WireLength / (2 * pi * r * p.Conductivity * p.SkinDepth);
+  const double a = p.LoopDiameter * p.LoopUnitFactor / 2;
+  p.Inductance = (std::log(a * 8 / r) - 1.75) * (mu * a);
+  p.Capacitance = 1 / (f * f * 4 * pi * pi * p.Inductance);
+  double remaining = p.Capacitance - p.ParasiticCapacitance * p.CapacitanceUnitFactor;
+  int32_t controlByte = 0;
+  for (int k = 7; k >= 0; --k) {
+    const double weight = p.BankWeights[static_cast<size_t>(k)];
+    if (remaining / weight >= 1) {
+      remaining -= weight;
+      controlByte += 1 << k;
+    }
+  }
+  return p.ControlByte = controlByte;
+}
+
+void BM_CalculatePlainDouble(benchmark::State& state) {
+  TAntennaParameters p = DefaultParameters();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(PlainCalculate(p, "7", 1000000));
+    benchmark::ClobberMemory();
+  }
+  if (p.ControlByte != 85) state.SkipWithError("wrong control byte");
+}
+BENCHMARK(BM_CalculatePlainDouble);
+
+TAntennaParameters CalculatedParameters() {
+  TAntennaParameters p = DefaultParameters();
+  zetl::Calculate(p, "7", 1);
+  return p;
+}
+
+void BM_ReportLines(benchmark::State& state) {
+  const TAntennaParameters p = CalculatedParameters();
+  for (auto _ : state) benchmark::DoNotOptimize(zetl::ReportLines(p, Selectors, "."));
+}
+BENCHMARK(BM_ReportLines);
+
+std::string PlainReal(double value) {
+  std::array<char, 32> buffer{};
+  const int length = std::snprintf(buffer.data(), buffer.size(), "%.15g", value);
+  return std::string(buffer.data(), static_cast<size_t>(length));
+}
+
+std::string PlainInteger(int32_t value) {
+  std::array<char, 16> buffer{};
+  return std::string(buffer.data(),
+                     std::to_chars(buffer.data(), buffer.data() + buffer.size(), value).ptr);
+}
+
+// The same lines with the labels already padded and the C library's %.15g.
+std::array<std::string, zetl::ReportLineCount> PlainReportLines(const TAntennaParameters& p) {
+  return {
+      "Zadaná frekvence:           " + PlainReal(p.Frequency) + " Hz",
+      "",
+      "Parametry antény:",
+      "",
+      "     Průměr cívky:          " + PlainInteger(p.LoopDiameter) + Selectors.LoopUnit,
+      "     Průměr vodiče:         " + PlainInteger(p.WireDiameter) + Selectors.WireUnit,
+      "     Počet závitů:          " + PlainInteger(p.TurnCount),
+      "     Parazitní kapacita:    " + PlainReal(p.ParasiticCapacitance) +
+          Selectors.CapacitanceUnit,
+      "",
+      "Materiál:                   " + Selectors.Material,
+      "     ur:                    " + PlainReal(p.RelativePermeability),
+      "     u0:                    " + PlainReal(p.VacuumPermeability) + "  H.m-1",
+      "     Konduktivita:          " + PlainReal(p.Conductivity) + "  S.m-1",
+      "",
+      "Výpočet:",
+      "",
+      "     Délka vodiče:          " + PlainReal(p.WireLength) + "  m",
+      "     Hloubka vniku:         " + PlainReal(p.SkinDepth),
+      "     Odpor vodiče:          " + PlainReal(p.WireResistance) + "  Ohm",
+      "     Indukčnost:            " + PlainReal(p.Inductance) + "  H",
+      "     Kapacita:              " + PlainReal(p.Capacitance) + "  F",
+      "",
+  };
+}
+
+void BM_ReportLinesPlain(benchmark::State& state) {
+  const TAntennaParameters p = CalculatedParameters();
+  for (auto _ : state) benchmark::DoNotOptimize(PlainReportLines(p));
+}
+BENCHMARK(BM_ReportLinesPlain);
+
+// Keeps each benchmark's CPU time per iteration so that the ratios can be printed at the end.
+class TRatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (!run.error_occurred &&
+          (run.run_type == Run::RT_Iteration || run.aggregate_name == "mean")) {
+        Times_[run.run_name.function_name] = run.GetAdjustedCPUTime();
+      }
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+  void PrintRatio(const std::string& program, const std::string& plain) const {
+    const auto a = Times_.find(program);
+    const auto b = Times_.find(plain);
+    if (a == Times_.end() || b == Times_.end() || b->second <= 0) return;
+    std::cout << program << " / " << plain << " = " << a->second / b->second << '\n';
+  }
+
+ private:
+  std::map<std::string, double> Times_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  TRatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  reporter.PrintRatio("BM_Calculate", "BM_CalculatePlainDouble");
+  reporter.PrintRatio("BM_ReportLines", "BM_ReportLinesPlain");
+  return 0;
+}
