@@ -55,6 +55,8 @@ TEST(SettingsCrash, KilledSaveLeavesOldOrNewValues) {
   EXPECT_GT(mixed, 0);
   RecordProperty("kills_inside_a_save", mixed);
   RecordProperty("longest_delay_us", static_cast<int>(longestDelay.count()));
+  // Temporary files of killed saves stay behind; they must not disturb later saves.
+  RecordProperty("temporary_files_left", static_cast<int>(dir.Names().size() - 1));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 
@@ -44,18 +45,18 @@ TEST(SettingsSoak, ReadersNeverSeeAPartialFile) {
   stop = true;
   for (std::thread& reader : readers) reader.join();
   readerProcess.CloseInput();
-  const std::string processChecks = readerProcess.ReadAll();
+  const long processChecks = std::atol(readerProcess.ReadAll().c_str());
   const int status = readerProcess.Wait();
 
   EXPECT_EQ(firstFault, "");
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
       << "the reader process found a damaged file";
   EXPECT_GT(threadChecks, 0);
-  EXPECT_GT(std::atol(processChecks.c_str()), 0);
+  EXPECT_GT(processChecks, 0);
   EXPECT_EQ(testing::CheckSavedFile(path).FromFirstSet, 12) << "the last save wrote set 0";
   EXPECT_EQ(dir.Names(), std::set<std::string>{"nastaveni.ini"});
   RecordProperty("thread_checks", static_cast<int>(threadChecks));
-  RecordProperty("process_checks", processChecks);
+  RecordProperty("process_checks", static_cast<int>(processChecks));
 }
 
 }  // namespace

@@ -74,11 +74,14 @@ class WorkerProcess {
     Input_ = -1;
   }
 
-  void Kill() { ::kill(Pid_, SIGKILL); }
+  void Kill() {
+    if (Pid_ > 0) ::kill(Pid_, SIGKILL);  // never kill(-1): that would reach every process
+  }
 
   // The wait status of the ended worker.
   int Wait() {
     int status = 0;
+    if (Pid_ <= 0) return status;
     while (::waitpid(Pid_, &status, 0) < 0 && errno == EINTR) {
     }
     Pid_ = -1;
