@@ -103,9 +103,12 @@ inline bool SetImmutable(const std::string& path, bool on) {
   return done;
 }
 
-// Runs action in a child process as the unprivileged user nobody and returns its message.
-inline std::optional<std::string> RunAsNobody(const std::function<void()>& action) {
-  constexpr uid_t Nobody = 65534;
+}  // namespace detail
+
+// Runs action in a child process once prepare has set the child up, and returns action's
+// message (as RefusedRun::Message); nothing when prepare failed or the child died.
+inline std::optional<std::string> RunInChild(const std::function<bool()>& prepare,
+                                             const std::function<void()>& action) {
   int channel[2];
   if (::pipe(channel) != 0) return std::nullopt;
   const pid_t child = ::fork();
@@ -116,11 +119,7 @@ inline std::optional<std::string> RunAsNobody(const std::function<void()>& actio
   }
   if (child == 0) {
     ::close(channel[0]);
-    std::string message = "\x01";  // could not drop privileges
-    if (::setgroups(0, nullptr) == 0 && ::setresgid(Nobody, Nobody, Nobody) == 0 &&
-        ::setresuid(Nobody, Nobody, Nobody) == 0) {
-      message = MessageOf(action);
-    }
+    const std::string message = prepare() ? detail::MessageOf(action) : "\x01";
     [[maybe_unused]] const ssize_t ignored = ::write(channel[1], message.data(), message.size());
     ::_exit(0);
   }
@@ -138,7 +137,11 @@ inline std::optional<std::string> RunAsNobody(const std::function<void()>& actio
   return message;
 }
 
-}  // namespace detail
+inline bool BecomeNobody() {
+  constexpr uid_t Nobody = 65534;
+  return ::setgroups(0, nullptr) == 0 && ::setresgid(Nobody, Nobody, Nobody) == 0 &&
+         ::setresuid(Nobody, Nobody, Nobody) == 0;
+}
 
 // Runs action while the file at path (or its directory) is read-only for real. File modes
 // stop an unprivileged process but not root, so root runs action in a child that has become
@@ -164,7 +167,7 @@ inline RefusedRun RunWithWritesRefused(const std::string& path, ReadOnly what,
   ::stat(path.c_str(), &fileStatus);
   if (::chown(directory.c_str(), 65534, 65534) == 0 && ::chown(path.c_str(), 65534, 65534) == 0) {
     ::chmod(target.c_str(), readOnly);
-    const std::optional<std::string> message = detail::RunAsNobody(action);
+    const std::optional<std::string> message = RunInChild(BecomeNobody, action);
     ::chmod(target.c_str(), writable);
     if (message) run = {true, "unprivileged child", *message};
   }

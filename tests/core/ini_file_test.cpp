@@ -1,9 +1,11 @@
 #include "ini_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <random>
 
@@ -255,6 +257,24 @@ TEST(IniFile, WriteThatCannotHappenRaisesAndLeavesNothing) {
   }
   EXPECT_EQ(dir.Names(), std::set<std::string>{"directory.ini"});
   EXPECT_TRUE(std::filesystem::is_empty(dir.File("directory.ini")));
+}
+
+// The new file may grow to 100 bytes only, so its write fails half way, as on a full disk.
+TEST(IniFile, WriteCutShortLeavesTheOldFileAndNoTemporary) {
+  const TempDirectory dir;
+  const std::string path = dir.File("a.ini");
+  const std::string before = "[S]\nk=1\n;" + std::string(200, '-') + "\n";
+  WriteBytes(path, before);
+  const std::optional<std::string> message = testing::RunInChild(
+      [] {
+        const rlimit limit{100, 100};
+        return ::signal(SIGXFSZ, SIG_IGN) != SIG_ERR && ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+      },
+      [&] { TIniFile(path).WriteString("S", "k", "2"); });
+  ASSERT_TRUE(message.has_value()) << "could not limit the file size";
+  EXPECT_EQ(*message, "Unable to write to " + path);
+  EXPECT_EQ(ReadBytes(path), before);
+  EXPECT_EQ(dir.Names(), std::set<std::string>{"a.ini"});
 }
 
 size_t OpenDescriptorCount() {
