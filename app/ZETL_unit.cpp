@@ -228,9 +228,7 @@ void TForm1::ReopenPort() {
 // The guarded send: whatever goes wrong while sending is shown, and the program ends.
 void TForm1::SendControlByte() {
   try {
-    if (!SerialPort)
-      throw TSerialException("Port COM" + zetl::IntToStr(AntennaParameters.PortNumber) +
-                             " není k dispozici");
+    if (!SerialPort) throw PortUnavailable(AntennaParameters.PortNumber);
     SerialPort->SendByte(static_cast<uint8_t>(AntennaParameters.ControlByte & 0xFF));
   } catch (const zetl::Exception& error) {
     zetl::app::MessageBox(QString::fromUtf8(error.what()), QStringLiteral("Chyba"));

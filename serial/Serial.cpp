@@ -53,13 +53,19 @@ std::string OpenExclusively(QSerialPort& port, const std::string& portName,
 
 }  // namespace
 
+std::string PortName(int32_t portNumber) { return "COM" + std::to_string(portNumber); }
+
+TSerialException PortUnavailable(int32_t portNumber) {
+  return TSerialException("Port " + PortName(portNumber) + " není k dispozici");
+}
+
 TSerial::TSerial(int32_t portNumber, int32_t baudRate, const std::string& devicePath)
     : Handle(std::make_unique<QSerialPort>()) {
-  const std::string portName = "COM" + std::to_string(portNumber);
+  const std::string portName = PortName(portNumber);
   if (const std::string reason = OpenExclusively(*Handle, portName, devicePath); !reason.empty()) {
     const std::string device = devicePath.empty() ? "" : " (" + devicePath + ")";
     std::cerr << "zetl: " << portName << device << ": " << reason << '\n';
-    throw TSerialException("Port " + portName + " není k dispozici");
+    throw PortUnavailable(portNumber);
   }
   SetBaudRate(baudRate);
 }

@@ -16,6 +16,11 @@ class TSerialException : public zetl::Exception {
   using zetl::Exception::Exception;
 };
 
+// "COM<n>", the port's name in every message, with a minus sign for a negative number.
+std::string PortName(int32_t portNumber);
+// The error for a port that is not available: "Port COM<n> není k dispozici".
+TSerialException PortUnavailable(int32_t portNumber);
+
 class TSerial {
  public:
   static constexpr int WriteTimeoutMs = 12;  // 2 ms per byte plus 10 ms
