@@ -88,6 +88,31 @@ TEST(CalculateTest, SevenMHzResultsAndSteps) {
   EXPECT_NEAR(p.Capacitance - SwitchedInCapacitance(p), 3.52e-12, 0.01e-12);
 }
 
+// Each stored result is the formula's exact value (worked out to 60 digits from the stored
+// inputs) rounded to a double. Extended intermediates reach it; plain double arithmetic
+// misses most of these by an ulp.
+TEST(CalculateTest, ResultsAreTheFormulasRoundedOnceToDouble) {
+  const struct {
+    const char* Entry;
+    double SkinDepth, WireResistance, Capacitance;
+  } cases[] = {
+      {"7", 0x1.aa7b013400f9fp-16, 0x1.5216ae068d904p-4, 0x1.79b4316412fe1p-32},
+      {"10", 0x1.64d1b57eff378p-16, 0x1.9417d9406da92p-4, 0x1.7226595cf3e48p-33},
+      {"14", 0x1.2d9136ef226a7p-16, 0x1.de21252b0bc7cp-4, 0x1.79b4316412fe1p-34},
+      {"30", 0x1.9c04f0779e18p-17, 0x1.5df47702ef2ccp-3, 0x1.4905a4c46704p-36},
+      {"1", 0x1.1a171fab3706bp-14, 0x1.ff24540b5465p-6, 0x1.212df5d09e8a8p-26},
+  };
+  for (const auto& c : cases) {
+    TAntennaParameters p = DefaultParameters();
+    ASSERT_EQ(Calculate(p, c.Entry, MHz), TCalculationOutcome::Accepted);
+    EXPECT_EQ(p.WireLength, 0x1.79ff15e92016ep+0) << c.Entry;
+    EXPECT_EQ(p.SkinDepth, c.SkinDepth) << c.Entry;
+    EXPECT_EQ(p.WireResistance, c.WireResistance) << c.Entry;
+    EXPECT_EQ(p.Inductance, 0x1.93f459b4299d2p-20) << c.Entry;
+    EXPECT_EQ(p.Capacitance, c.Capacitance) << c.Entry;
+  }
+}
+
 TEST(CalculateTest, KilohertzEntryMatchesTheSameFrequencyInHertz) {
   TAntennaParameters inKilohertz = DefaultParameters();
   TAntennaParameters inHertz = DefaultParameters();
