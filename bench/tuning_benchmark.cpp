@@ -134,6 +134,8 @@ BENCHMARK(BM_ReportLinesPlain);
 // Keeps each benchmark's CPU time per iteration so that the ratios can be printed at the end.
 class TRatioReporter : public benchmark::ConsoleReporter {
  public:
+  TRatioReporter() : ConsoleReporter(OO_Tabular) {}
+
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (!run.error_occurred &&
