@@ -1,0 +1,161 @@
+// Port settings applied while a port is held take effect at the next Calculate, with the
+// real zetl-sim standing in for the tuning processor on each port.
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QtTest>
+
+#include "Serial.h"
+#include "window_state.h"
+
+namespace {
+
+// zetl-sim on a pseudo-terminal published at `link`; its output read line by line.
+class TSimulator {
+ public:
+  explicit TSimulator(const QString& link) : Link(link) {
+    Process.setProgram(QStringLiteral(ZETL_SIM_PATH));
+    Process.setArguments({QStringLiteral("--link"), link});
+    Process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    Process.start();
+  }
+  ~TSimulator() {
+    Process.terminate();
+    if (!Process.waitForFinished(5000)) Process.kill();
+  }
+
+  const QString Link;
+
+  bool WaitUntilReady() { return !LinesThrough(QStringLiteral("ready ") + Link).isEmpty(); }
+
+  // The lines shown from here on, time of day cut off, through the first that starts with
+  // `start`; empty when none comes within 5 s.
+  QStringList LinesThrough(const QString& start) {
+    const QDeadlineTimer deadline(5000);
+    QStringList lines;
+    for (;;) {
+      while (Process.canReadLine()) {
+        const QString line = QString::fromUtf8(Process.readLine()).trimmed().section(u' ', 1);
+        lines << line;
+        if (line.startsWith(start)) return lines;
+      }
+      if (deadline.hasExpired() || !Process.waitForReadyRead(int(deadline.remainingTime())))
+        return {};
+    }
+  }
+
+  // Sends a last byte from a port of our own: every byte that the window sent before it has
+  // been shown once this one is. The port stays open until then, as the line is read when
+  // the byte is shown.
+  QStringList LinesThroughMarker() {
+    TSerial port(9, 9600, Link.toStdString());
+    if (!port.SendByte(0xFF)) return {};
+    return LinesThrough(QStringLiteral("0xFF"));
+  }
+
+ private:
+  QProcess Process;
+};
+
+const QString Marker = QStringLiteral(
+    "0xFF  in: 4 8 16 32 64 128 256 512 pF  switched: 1020 pF  line: 9600 8N1, no flow control");
+
+QString SevenMegahertz(int baudRate) {
+  return QStringLiteral("0x55  in: 4 16 64 256 pF  switched: 340 pF  line: %1 8N1, no flow control")
+      .arg(baudRate);
+}
+
+QString TenMegahertz(int baudRate) {
+  return QStringLiteral("0x2A  in: 8 32 128 pF  switched: 168 pF  line: %1 8N1, no flow control")
+      .arg(baudRate);
+}
+
+}  // namespace
+
+class TPortChangeTest : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<TScopedCurrentDirectory> Directory;
+  std::unique_ptr<TForm1> Window;
+
+  // Types the frequency in MHz and presses Calculate; returns the boxes shown.
+  QStringList Calculate(const QString& megahertz) {
+    Enter(*Window, "Edit1=" + megahertz);
+    return Press(*Window, "Button1");
+  }
+
+ private slots:
+  void init() { Directory = std::make_unique<TScopedCurrentDirectory>(); }
+  void cleanup() {
+    Window.reset();
+    Directory.reset();
+  }
+
+  // Edit2 "3" with 19200 Bd applied: "Nastavit procesor" still uses COM2 as the last
+  // Calculate opened it; the next Calculate moves to COM3 at the new speed.
+  void newPortAtTheNextCalculate() {
+    TSimulator com2(Directory->FilePath(QStringLiteral("simA")));
+    TSimulator com3(Directory->FilePath(QStringLiteral("simB")));
+    QVERIFY(com2.WaitUntilReady());
+    QVERIFY(com3.WaitUntilReady());
+    WriteSettingsFile("[Zarizeni]\r\nCOM2=" + com2.Link.toLocal8Bit() +
+                      "\r\nCOM3=" + com3.Link.toLocal8Bit() + "\r\n");
+    Window = OpenWindow();
+
+    QCOMPARE(Calculate("7"), QStringList());
+    Enter(*Window, QStringLiteral("Edit2=3"));
+    Enter(*Window, QStringLiteral("ComboBox3=19200"));
+    QCOMPARE(Press(*Window, "Button2"), QStringList());
+    QCOMPARE(Window->AntennaParameters.PortNumber, 3);
+    QCOMPARE(Window->AntennaParameters.BaudRate, 19200);
+    QCOMPARE(Press(*Window, "Button4"), QStringList());
+    QCOMPARE(com2.LinesThrough(SevenMegahertz(9600)), QStringList{SevenMegahertz(9600)});
+    QCOMPARE(com2.LinesThrough(SevenMegahertz(9600)), QStringList{SevenMegahertz(9600)});
+
+    QCOMPARE(Calculate("10"), QStringList());
+    QCOMPARE(com3.LinesThrough(TenMegahertz(19200)), QStringList{TenMegahertz(19200)});
+    QCOMPARE(Press(*Window, "Button4"), QStringList());
+    QCOMPARE(com3.LinesThrough(TenMegahertz(19200)), QStringList{TenMegahertz(19200)});
+
+    Window.reset();  // releases COM3
+    QCOMPARE(com2.LinesThroughMarker(), QStringList{Marker});
+    QCOMPARE(com3.LinesThroughMarker(), QStringList{Marker});
+  }
+
+  // A stored speed that is no item of the selector is the line's speed until an apply sets
+  // the one shown.
+  void storedSpeedUntilApply() {
+    TSimulator com2(Directory->FilePath(QStringLiteral("simA")));
+    QVERIFY(com2.WaitUntilReady());
+    WriteSettingsFile("[PORT]\r\nRychlost=57600\r\n[Zarizeni]\r\nCOM2=" + com2.Link.toLocal8Bit() +
+                      "\r\n");
+    Window = OpenWindow();
+
+    QCOMPARE(Calculate("7"), QStringList());
+    QCOMPARE(com2.LinesThrough(SevenMegahertz(57600)), QStringList{SevenMegahertz(57600)});
+    QCOMPARE(Press(*Window, "Button2"), QStringList());
+    QCOMPARE(Calculate("7"), QStringList());
+    QCOMPARE(com2.LinesThrough(SevenMegahertz(9600)), QStringList{SevenMegahertz(9600)});
+  }
+
+  // "Pamet" 2 is no automatic sending; the apply stores 0, which is no automatic sending
+  // either. Only "Nastavit procesor" sends.
+  void storedAutoSendTwo() {
+    TSimulator com2(Directory->FilePath(QStringLiteral("simA")));
+    QVERIFY(com2.WaitUntilReady());
+    WriteSettingsFile("[PORT]\r\nPamet=2\r\n[Zarizeni]\r\nCOM2=" + com2.Link.toLocal8Bit() +
+                      "\r\n");
+    Window = OpenWindow();
+
+    QCOMPARE(Calculate("7"), QStringList());
+    QCOMPARE(Press(*Window, "Button4"), QStringList());
+    QCOMPARE(com2.LinesThrough(SevenMegahertz(9600)), QStringList{SevenMegahertz(9600)});
+    QCOMPARE(Press(*Window, "Button2"), QStringList());
+    QCOMPARE(Window->AntennaParameters.AutoSend, 0);
+    QCOMPARE(Calculate("10"), QStringList());
+    Window.reset();
+    QCOMPARE(com2.LinesThroughMarker(), QStringList{Marker});
+  }
+};
+
+QTEST_MAIN(TPortChangeTest)
+#include "port_change_test.moc"
