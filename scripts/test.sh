@@ -6,6 +6,8 @@ set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
 cd "$src"
 scripts/install-deps.sh
+# The number format follows the operator's decimal separator; a Czech locale shows the comma.
+locale -a 2>/dev/null | grep -qi '^cs_CZ\.utf-\?8$' || scripts/make-czech-locale.sh
 
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
