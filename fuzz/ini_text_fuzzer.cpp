@@ -1,0 +1,85 @@
+// Setting one value in arbitrary INI text, in memory: the value reads back as written, any
+// other value reads as before, and reading and listing never fail.
+//
+// Input: a first line "section<TAB>key<TAB>value<TAB>other section<TAB>other key", then the
+// text of the file.
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "ini_text.h"
+
+namespace {
+
+void Require(bool condition) {
+  if (!condition) std::abort();
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+bool HasAny(std::string_view text, std::string_view characters) {
+  return text.find_first_of(characters) != std::string_view::npos;
+}
+
+// Names and values the program could write and read back: one line, no blanks at either end,
+// nothing that would make the line a comment or a header or end the name early.
+bool IsPlainSection(std::string_view name) {
+  return !name.empty() && !IsBlank(name.front()) && !IsBlank(name.back()) &&
+         !HasAny(name, "\r\n]");
+}
+
+bool IsPlainKey(std::string_view name) {
+  return !name.empty() && !IsBlank(name.front()) && !IsBlank(name.back()) &&
+         !HasAny(name, "\r\n=") && name.front() != '[' && name.front() != ';' &&
+         name.front() != '#';
+}
+
+bool IsPlainValue(std::string_view value) {
+  if (value.empty()) return true;
+  const bool quoted = value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+                      value.back() == value.front();
+  return !IsBlank(value.front()) && !IsBlank(value.back()) && !HasAny(value, "\r\n") && !quoted &&
+         value.size() <= zetl::MaxIniValueLength;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const auto lower = [](char c) {
+      return c >= 'A' && c <= 'Z' ? static_cast<char>(c | 0x20) : c;
+    };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string_view input(reinterpret_cast<const char*>(data), size);
+  const size_t lineEnd = input.find('\n');
+  std::string_view header = input.substr(0, lineEnd);
+  const std::string_view text =
+      lineEnd == std::string_view::npos ? std::string_view() : input.substr(lineEnd + 1);
+  std::array<std::string_view, 5> fields{};  // section, key, value, other section, other key
+  for (std::string_view& field : fields) {
+    const size_t tab = header.find('\t');
+    field = header.substr(0, tab);
+    header.remove_prefix(tab == std::string_view::npos ? header.size() : tab + 1);
+  }
+  const auto [section, key, value, otherSection, otherKey] = fields;
+
+  const auto otherBefore = zetl::FindIniValue(text, otherSection, otherKey);
+  const std::string changed = zetl::SetIniValue(text, section, key, value);
+  zetl::IniSectionKeys(changed, section);
+
+  if (!IsPlainSection(section) || !IsPlainKey(key) || !IsPlainValue(value)) return 0;
+  Require(zetl::FindIniValue(changed, section, key) == std::string(value));
+  const bool sameKey = SameName(otherSection, section) && SameName(otherKey, key);
+  if (!sameKey) Require(zetl::FindIniValue(changed, otherSection, otherKey) == otherBefore);
+  // Setting the value it now has changes nothing.
+  Require(zetl::SetIniValue(changed, section, key, value) == changed);
+  return 0;
+}

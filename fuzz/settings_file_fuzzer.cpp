@@ -1,0 +1,248 @@
+// The settings file on arbitrary bytes: load it, save twelve arbitrary values over it and
+// load it again. Nothing may crash; the values saved come back; every line that is not one
+// of the twelve keys stays as it was and where it was; the device map is untouched; no
+// temporary file is left beside it; and saving the same values again changes no byte.
+//
+// Input: a first line of twelve integers, the values to save in the order of the file's
+// keys; the rest is the file as it lies on disk before the save (none when empty).
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "antenna_parameters.h"
+#include "number_text.h"
+#include "settings.h"
+
+namespace {
+
+void Require(bool condition) {
+  if (!condition) std::abort();
+}
+
+struct TKey {
+  std::string_view Section;
+  std::string_view Name;
+};
+
+// The twelve keys in file order; "Horní" with the single byte ED of code page 1250.
+constexpr std::array<TKey, 12> Keys{{
+    {"PORT", "Port"},
+    {"PORT", "Rychlost"},
+    {"PORT", "Pamet"},
+    {"Antena", "Prumer smycky"},
+    {"Antena", "Prumer smycky jednotka"},
+    {"Antena", "Prumer vodice"},
+    {"Antena", "Prumer vodice jednotka"},
+    {"Antena", "Material"},
+    {"Ladici cast", "Parazitni kapacita"},
+    {"Ladici cast", "Parazitni kapacita jednotka"},
+    {"Meze frekvence", "Horn\xED kmitocet"},
+    {"Meze frekvence", "Dolni kmitocet"},
+}};
+
+std::array<int32_t, 12> StoredValues(const zetl::TAntennaParameters& p) {
+  return {p.PortNumber,
+          p.BaudRate,
+          p.AutoSend,
+          p.LoopDiameter,
+          p.LoopDiameterUnit,
+          p.WireDiameter,
+          p.WireDiameterUnit,
+          p.Material,
+          static_cast<int32_t>(p.ParasiticCapacitance),
+          p.ParasiticCapacitanceUnit,
+          p.UpperFrequencyLimit,
+          p.LowerFrequencyLimit};
+}
+
+zetl::TAntennaParameters WithStoredValues(const std::array<int32_t, 12>& v) {
+  zetl::TAntennaParameters p;
+  p.PortNumber = v[0];
+  p.BaudRate = v[1];
+  p.AutoSend = v[2];
+  p.LoopDiameter = v[3];
+  p.LoopDiameterUnit = v[4];
+  p.WireDiameter = v[5];
+  p.WireDiameterUnit = v[6];
+  p.Material = v[7];
+  p.ParasiticCapacitance = v[8];  // always a whole number within the 32-bit range
+  p.ParasiticCapacitanceUnit = v[9];
+  p.UpperFrequencyLimit = v[10];
+  p.LowerFrequencyLimit = v[11];
+  return p;
+}
+
+// Up to twelve numbers, each wrapped to 32 bits; missing ones 0.
+std::array<int32_t, 12> ReadValues(std::string_view line) {
+  std::array<int32_t, 12> values{};
+  const std::string text(line);
+  const char* position = text.c_str();
+  for (int32_t& value : values) {
+    char* end = nullptr;
+    const long long number = std::strtoll(position, &end, 10);
+    if (end == position) break;
+    value = static_cast<int32_t>(static_cast<uint32_t>(number));
+    position = end;
+  }
+  return values;
+}
+
+// A directory of our own for the file, on a memory file system where there is one.
+class TScratchDirectory {
+ public:
+  TScratchDirectory() {
+    const std::filesystem::path shm = "/dev/shm";
+    const auto parent =
+        std::filesystem::is_directory(shm) ? shm : std::filesystem::temp_directory_path();
+    std::string pattern = parent / "zetl-fuzz-XXXXXX";
+    Require(::mkdtemp(pattern.data()) != nullptr);
+    Path = pattern;
+  }
+  ~TScratchDirectory() { std::filesystem::remove_all(Path); }
+
+  std::filesystem::path Path;
+};
+
+std::string ReadBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Lines without their "\n"; a "\r" before it stays part of the line.
+std::vector<std::string_view> Lines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    const size_t end = text.find('\n');
+    lines.push_back(text.substr(0, end));
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+  }
+  return lines;
+}
+
+std::string_view TrimBlanks(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r'))
+    s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+    s.remove_suffix(1);
+  return s;
+}
+
+bool SameNameIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const auto lower = [](char c) {
+      return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+// Which of the twelve keys a line may set, judged loosely (any section, a byte-order mark
+// allowed): only used to permit a change, never to demand one. -1 for none.
+int KeyOfLine(std::string_view line) {
+  if (line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
+  const size_t equals = line.find('=');
+  if (equals == std::string_view::npos) return -1;
+  const std::string_view name = TrimBlanks(line.substr(0, equals));
+  for (size_t k = 0; k < Keys.size(); ++k) {
+    if (SameNameIgnoringAsciiCase(name, Keys[k].Name)) return static_cast<int>(k);
+  }
+  return -1;
+}
+
+// The line the save writes for key k: its name as spelled here, "=", the value's text.
+bool IsKeyLineWithValue(std::string_view line, size_t k, const std::array<int32_t, 12>& values) {
+  if (line.ends_with('\r')) line.remove_suffix(1);
+  return line == std::string(Keys[k].Name) + "=" + std::to_string(values[k]);
+}
+
+// A line the save may add: a header of one of the four sections or the line of one of the
+// twelve keys, ended by "\r\n" or "\n".
+bool MayBeAdded(std::string_view line, const std::array<int32_t, 12>& values) {
+  const std::string_view content = line.ends_with('\r') ? line.substr(0, line.size() - 1) : line;
+  for (size_t k = 0; k < Keys.size(); ++k) {
+    if (content == "[" + std::string(Keys[k].Section) + "]") return true;
+    if (IsKeyLineWithValue(line, k, values)) return true;
+  }
+  return false;
+}
+
+// An old line of key k rewritten in place: what stood before the value stays, the value is
+// the new one.
+bool IsRewritten(std::string_view oldLine, std::string_view newLine,
+                 const std::array<int32_t, 12>& values) {
+  const int k = KeyOfLine(oldLine);
+  if (k < 0 || KeyOfLine(newLine) != k) return false;
+  const size_t equals = oldLine.find('=');
+  return newLine.substr(0, equals + 1) == oldLine.substr(0, equals + 1) &&
+         TrimBlanks(newLine.substr(equals + 1)) == std::to_string(values[static_cast<size_t>(k)]);
+}
+
+// The new file is the old one with some lines of the twelve keys rewritten and lines added;
+// every other line is there, unchanged and in its order. An old last line without a line
+// end may gain a "\r" before the "\n" that the save puts after it.
+void CheckOtherLinesKept(std::string_view before, std::string_view after,
+                         const std::array<int32_t, 12>& values) {
+  const auto oldLines = Lines(before);
+  const auto newLines = Lines(after);
+  const bool lastUnterminated = !before.empty() && !before.ends_with('\n');
+  size_t j = 0;
+  for (size_t i = 0; i < oldLines.size(); ++i) {
+    const bool last = lastUnterminated && i + 1 == oldLines.size();
+    for (;; ++j) {
+      Require(j < newLines.size());
+      const std::string_view o = oldLines[i];
+      const std::string_view n = newLines[j];
+      if (o == n || (last && n == std::string(o) + "\r")) break;
+      if (IsRewritten(o, n, values)) break;
+      Require(MayBeAdded(n, values));
+    }
+    ++j;
+  }
+  for (; j < newLines.size(); ++j) Require(MayBeAdded(newLines[j], values));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static TScratchDirectory scratch;
+  const std::filesystem::path file = scratch.Path / "nastaveni.ini";
+  std::filesystem::remove(file);
+
+  std::string_view input(reinterpret_cast<const char*>(data), size);
+  const size_t lineEnd = input.find('\n');
+  const auto values = ReadValues(input.substr(0, lineEnd));
+  const std::string_view original =
+      lineEnd == std::string_view::npos ? std::string_view() : input.substr(lineEnd + 1);
+  if (!original.empty()) std::ofstream(file, std::ios::binary) << original;
+
+  zetl::TAntennaParameters loaded;
+  zetl::TPortDevices devicesBefore;
+  zetl::LoadSettings(file, loaded, devicesBefore);
+
+  const zetl::TAntennaParameters saved = WithStoredValues(values);
+  zetl::SaveSettings(file, saved);  // an error here escapes and ends the run as a finding
+  const std::string written = ReadBytes(file);
+
+  zetl::TPortDevices devicesAfter;
+  zetl::LoadSettings(file, loaded, devicesAfter);
+  Require(StoredValues(loaded) == values);
+  Require(devicesAfter == devicesBefore);
+  CheckOtherLinesKept(original, written, values);
+
+  zetl::SaveSettings(file, saved);
+  Require(ReadBytes(file) == written);
+  Require(std::distance(std::filesystem::directory_iterator(scratch.Path),
+                        std::filesystem::directory_iterator()) == 1);
+  return 0;
+}
