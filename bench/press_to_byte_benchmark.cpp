@@ -1,0 +1,154 @@
+// One Calculate press to the byte on the line: Button1Click with an accepted 7 MHz entry,
+// from the press to the byte read on the pseudo-terminal's master side, beside the floor:
+// opening the same terminal, setting it raw 8N1, writing one byte and closing it with plain
+// system calls. Prints the ratio after the usual table.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <cstdint>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "ZETL_unit.h"
+
+namespace {
+
+// The tuning processor's end of the line.
+class TLine {
+ public:
+  TLine() : Master(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC)) {
+    if (Master < 0 || ::grantpt(Master) != 0 || ::unlockpt(Master) != 0) return;
+    SlavePath = ::ptsname(Master);
+    // Held open by us, so the terminal stays up while the program closes and reopens it.
+    Slave = ::open(SlavePath.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  }
+  ~TLine() {
+    if (Slave >= 0) ::close(Slave);
+    if (Master >= 0) ::close(Master);
+  }
+  TLine(const TLine&) = delete;
+  TLine& operator=(const TLine&) = delete;
+
+  bool Ready() const { return Master >= 0 && Slave >= 0; }
+
+  // The next byte that arrives, or -1 when none comes within a second.
+  int ReadByte() const {
+    pollfd in{Master, POLLIN, 0};
+    uint8_t byte = 0;
+    if (::poll(&in, 1, 1000) != 1 || ::read(Master, &byte, 1) != 1) return -1;
+    return byte;
+  }
+
+  const int Master;
+  int Slave = -1;
+  std::string SlavePath;
+};
+
+constexpr int SevenMegahertzByte = 0x55;
+
+void BM_PressToByte(benchmark::State& state) {
+  TLine line;
+  if (!line.Ready()) return state.SkipWithError("no pseudo-terminal");
+  QFile settings(QStringLiteral("nastaveni.ini"));
+  if (!settings.open(QIODevice::WriteOnly) ||
+      settings.write("[Zarizeni]\nCOM2=" + QByteArray::fromStdString(line.SlavePath) + "\n") < 0)
+    return state.SkipWithError("the settings file cannot be written");
+  settings.close();
+
+  auto window = std::make_unique<TForm1>();
+  window->show();
+  window->findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QStringLiteral("7"));
+  QCoreApplication::processEvents();
+
+  for (auto _ : state) {
+    try {
+      window->Button1Click();  // called directly: a port error comes here, not in a box
+    } catch (const std::exception& error) {
+      state.SkipWithError(error.what());
+      break;
+    }
+    if (line.ReadByte() != SevenMegahertzByte) {
+      state.SkipWithError("the control byte did not arrive");
+      break;
+    }
+    // What the press left for the message loop, as the program would run it next.
+    state.PauseTiming();
+    QCoreApplication::processEvents();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_PressToByte)->Unit(benchmark::kMicrosecond);
+
+// The floor: what any program must do to get one byte onto a freshly opened raw 8N1 line.
+void BM_PlainOpenConfigureWrite(benchmark::State& state) {
+  TLine line;
+  if (!line.Ready()) return state.SkipWithError("no pseudo-terminal");
+  const uint8_t byte = SevenMegahertzByte;
+  for (auto _ : state) {
+    const int fd = ::open(line.SlavePath.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    termios t{};
+    ::tcgetattr(fd, &t);
+    ::cfmakeraw(&t);
+    t.c_cflag = (t.c_cflag & ~tcflag_t{CSIZE | PARENB | CSTOPB | CRTSCTS}) | CS8 | CLOCAL;
+    t.c_iflag &= ~tcflag_t{IXON | IXOFF | IXANY};
+    ::cfsetspeed(&t, B9600);
+    ::tcsetattr(fd, TCSANOW, &t);
+    const bool written = ::write(fd, &byte, 1) == 1;
+    ::close(fd);
+    if (!written || line.ReadByte() != SevenMegahertzByte) {
+      state.SkipWithError("the byte did not arrive");
+      break;
+    }
+  }
+}
+BENCHMARK(BM_PlainOpenConfigureWrite)->Unit(benchmark::kMicrosecond);
+
+// The console table, then the press beside the floor.
+class TRatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs)
+      if (!run.error_occurred && run.run_type == Run::RT_Iteration)
+        Times[run.benchmark_name()] = run.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+  void PrintRatio() const {
+    const auto press = Times.find("BM_PressToByte");
+    const auto floor = Times.find("BM_PlainOpenConfigureWrite");
+    if (press == Times.end() || floor == Times.end() || floor->second <= 0) return;
+    std::cout << "press to byte: BM_PressToByte / BM_PlainOpenConfigureWrite = "
+              << press->second / floor->second << '\n';
+  }
+
+ private:
+  std::map<std::string, double> Times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", qEnvironmentVariable("QT_QPA_PLATFORM", "offscreen").toLocal8Bit());
+  QApplication application(argc, argv);
+  QTemporaryDir directory;  // the window reads its settings from the current directory
+  QDir::setCurrent(directory.path());
+
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  TRatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  reporter.PrintRatio();
+  return 0;
+}
