@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <iostream>
+#include <thread>
 
 namespace {
 
@@ -70,8 +72,17 @@ TSerial::TSerial(int32_t portNumber, int32_t baudRate, const std::string& device
   SetBaudRate(baudRate);
 }
 
-// Destroying the QSerialPort closes the device, which also drops the lock.
-TSerial::~TSerial() = default;
+// Closing puts back the line settings the device had before; a byte still on its way out
+// would then leave at the wrong speed. So the close waits, a bounded time (long enough for
+// one byte at 110 Bd), until the driver has sent what it holds. Destroying the QSerialPort
+// closes the device, which also drops the lock.
+TSerial::~TSerial() {
+  const int fd = static_cast<int>(Handle->handle());
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(DrainLimitMs);
+  int queued = 0;
+  while (::ioctl(fd, TIOCOUTQ, &queued) == 0 && queued > 0 && Clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
 
 void TSerial::SetBaudRate(int32_t baudRate) {
   // No result is examined: a speed the device refuses leaves the one it has, and a

@@ -24,6 +24,7 @@ TSerialException PortUnavailable(int32_t portNumber);
 class TSerial {
  public:
   static constexpr int WriteTimeoutMs = 12;  // 2 ms per byte plus 10 ms
+  static constexpr int DrainLimitMs = 250;   // what the close waits for unsent output
 
   // Opens devicePath as "COM<portNumber>" at baudRate, 8N1, no flow control, DTR and RTS
   // inactive. Raises TSerialException when the device cannot be opened or is held.
