@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -189,7 +190,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Require(dynamic_cast<const zetl::EZeroDivide*>(&error) != nullptr ||
             dynamic_cast<const zetl::EInvalidOp*>(&error) != nullptr ||
             dynamic_cast<const zetl::EOverflow*>(&error) != nullptr);
-    Require(entryIsNumber && wholeNumber);
+    // The conductor length comes first, before the entry is looked at; only factors that
+    // no unit has can make it overflow.
+    const long double wireLength =
+        p.LoopDiameter * 3.14159L * static_cast<long double>(p.LoopUnitFactor);
+    const bool wireLengthOverflows =
+        std::fabs(wireLength) > static_cast<long double>(std::numeric_limits<double>::max()) / 2;
+    Require((entryIsNumber && wholeNumber) ||
+            (wireLengthOverflows && dynamic_cast<const zetl::EOverflow*>(&error) != nullptr));
     Require(p.ControlByte == controlByteBefore);
   }
   return 0;
