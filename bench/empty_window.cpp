@@ -1,5 +1,5 @@
-// The smallest Qt window program of the main window's size: the yardstick for the peak
-// memory of zetl.
+// The smallest Qt window program of the main window's size: the yardstick for the start-up
+// time and the peak memory of zetl.
 #include <QApplication>
 #include <QWidget>
 

@@ -1,25 +1,18 @@
-// Start-up of the main window: the time from building it to its first painted frame, beside
-// an empty window of the same size, and the peak memory (VmHWM) of the real program beside
-// the smallest Qt window program. Prints the ratios after the usual table.
+// Start-up of the main window inside a running application: the time from building it to its
+// first painted frame, beside an empty window of the same size. Prints the ratio after the
+// usual table. The start of the whole program and its peak memory are in bench_process_start.
 #include <benchmark/benchmark.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <chrono>
-#include <iostream>
-#include <map>
 #include <memory>
-#include <string>
-#include <thread>
 
 #include "ZETL_unit.h"
+#include "ratio_reporter.h"
 
 namespace {
 
@@ -62,73 +55,6 @@ BENCHMARK(BM_MainWindowFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecon
 void BM_EmptyWindowFirstFrame(benchmark::State& state) { TimeToFirstFrame<QWidget>(state); }
 BENCHMARK(BM_EmptyWindowFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-long PeakResidentKiB(pid_t pid) {
-  QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-  if (!status.open(QIODevice::ReadOnly)) return -1;
-  for (const QByteArray& line : status.readAll().split('\n'))
-    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').front().toLong();
-  return -1;
-}
-
-// Runs the program on the offscreen platform in an empty directory and returns its peak
-// resident memory once it has settled: the window is up and painted, and nothing grows.
-long PeakMemoryOfProgram(const char* program) {
-  QTemporaryDir directory;
-  const pid_t child = fork();
-  if (child == 0) {
-    if (chdir(directory.path().toLocal8Bit().constData()) != 0) _exit(127);
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    execl(program, program, static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  if (child < 0) return -1;
-  long peak = -1;
-  int unchanged = 0;
-  for (int poll = 0; poll < 500 && unchanged < 50; ++poll) {  // at most 5 s, settled 0.5 s
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    const long now = PeakResidentKiB(child);
-    unchanged = now == peak && now > 0 ? unchanged + 1 : 0;
-    peak = now;
-  }
-  kill(child, SIGKILL);
-  waitpid(child, nullptr, 0);
-  return peak;
-}
-
-void PeakMemory(benchmark::State& state, const char* program) {
-  long peak = -1;
-  for (auto _ : state) peak = PeakMemoryOfProgram(program);
-  if (peak <= 0) state.SkipWithError("no peak memory read");
-  state.counters["VmHWM_KiB"] = static_cast<double>(peak);
-}
-BENCHMARK_CAPTURE(PeakMemory, zetl, ZETL_PROGRAM)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(PeakMemory, empty_window, EMPTY_WINDOW_PROGRAM)
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
-
-class TRatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
-      Figures[run.benchmark_name()] = run.counters.count("VmHWM_KiB")
-                                          ? double(run.counters.at("VmHWM_KiB"))
-                                          : run.GetAdjustedRealTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-
-  void PrintRatio(const std::string& what, const std::string& of, const std::string& beside) const {
-    const auto a = Figures.find(of);
-    const auto b = Figures.find(beside);
-    if (a == Figures.end() || b == Figures.end() || b->second <= 0) return;
-    std::cout << what << ": " << of << " / " << beside << " = " << a->second / b->second << '\n';
-  }
-
- private:
-  std::map<std::string, double> Figures;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -142,9 +68,6 @@ int main(int argc, char** argv) {
   TRatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  reporter.PrintRatio("first frame", "BM_MainWindowFirstFrame/manual_time",
-                      "BM_EmptyWindowFirstFrame/manual_time");
-  reporter.PrintRatio("peak memory", "PeakMemory/zetl/iterations:1",
-                      "PeakMemory/empty_window/iterations:1");
+  reporter.PrintRatio("first frame", "BM_MainWindowFirstFrame", "BM_EmptyWindowFirstFrame");
   return 0;
 }

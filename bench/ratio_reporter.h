@@ -1,0 +1,49 @@
+// The console table, which also keeps each benchmark's time per iteration and its counters,
+// so that the ratios of the program to its yardstick can be printed after the table.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <iomanip>
+#include <iostream>
+#include <map>
+#include <string>
+#include <vector>
+
+class TRatioReporter : public benchmark::ConsoleReporter {
+ public:
+  TRatioReporter() : ConsoleReporter(OO_Tabular) {}
+
+  // With repetitions, the mean of each benchmark is the figure kept.
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.error_occurred) continue;
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "mean") continue;
+      std::map<std::string, double>& figures = Figures[run.run_name.function_name];
+      figures["time"] = run.GetAdjustedRealTime();
+      for (const auto& [name, counter] : run.counters) figures[name] = counter.value;
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+  // Prints "what: of / beside = ratio" for the time, or for the counter named by figure; prints
+  // nothing when either benchmark did not run or failed.
+  void PrintRatio(const std::string& what, const std::string& of, const std::string& beside,
+                  const std::string& figure = "time") const {
+    const double a = Figure(of, figure);
+    const double b = Figure(beside, figure);
+    if (a <= 0 || b <= 0) return;
+    std::cout << what << ": " << of << " / " << beside << " = " << std::setprecision(3) << a / b
+              << '\n';
+  }
+
+ private:
+  double Figure(const std::string& benchmark, const std::string& figure) const {
+    const auto figures = Figures.find(benchmark);
+    if (figures == Figures.end()) return 0;
+    const auto value = figures->second.find(figure);
+    return value == figures->second.end() ? 0 : value->second;
+  }
+
+  std::map<std::string, std::map<std::string, double>> Figures;
+};
