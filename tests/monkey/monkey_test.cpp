@@ -17,6 +17,7 @@
 
 #include "Serial.h"
 #include "errors.h"
+#include "message_loop.h"
 #include "number_text.h"
 #include "random_input.h"
 #include "report_memo.h"
@@ -47,44 +48,6 @@ int ActionsFromEnvironment() {
   bool ok = false;
   const int actions = qEnvironmentVariableIntValue("ZETL_MONKEY_ACTIONS", &ok);
   return ok && actions > 0 ? actions : 5000;
-}
-
-enum class TRun { Done, QuitRequested, Hung };
-
-int RunGeneration = 0;
-
-// Ends the run of generation `run` once the loop has gone round `hops` more times. An end
-// that the action requested is posted before the first hop and is taken first; the loop
-// takes no event posted while it delivers, so the last hop never comes after it.
-void EndRunAfter(int run, int hops) {
-  QMetaObject::invokeMethod(
-      qApp,
-      [run, hops] {
-        if (run != RunGeneration) return;  // that run has ended already
-        if (hops > 1) return EndRunAfter(run, hops - 1);
-        QCoreApplication::exit(1);
-      },
-      Qt::QueuedConnection);
-}
-
-// Runs one action inside the application's message loop, as the program runs its handlers,
-// so that a request to end the program ends this loop and nothing after it.
-TRun RunInMessageLoop(const std::function<void()>& action) {
-  const int run = ++RunGeneration;
-  QMetaObject::invokeMethod(
-      qApp,
-      [action, run] {
-        action();
-        EndRunAfter(run, 2);
-      },
-      Qt::QueuedConnection);
-  QTimer giveUp;
-  giveUp.setSingleShot(true);
-  QObject::connect(&giveUp, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
-  giveUp.start(10000);
-  const int code = QApplication::exec();
-  ++RunGeneration;
-  return code == 1 ? TRun::Done : code == 0 ? TRun::QuitRequested : TRun::Hung;
 }
 
 // What the window looked like before an action, and what the command it may trigger will do.
