@@ -16,11 +16,11 @@
 #include <QTemporaryDir>
 #include <cstdint>
 #include <iostream>
-#include <map>
 #include <memory>
 #include <string>
 
 #include "ZETL_unit.h"
+#include "ratio_reporter.h"
 
 namespace {
 
@@ -114,28 +114,6 @@ void BM_PlainOpenConfigureWrite(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainOpenConfigureWrite)->Unit(benchmark::kMicrosecond);
 
-// The console table, then the press beside the floor.
-class TRatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (!run.error_occurred && run.run_type == Run::RT_Iteration)
-        Times[run.benchmark_name()] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-
-  void PrintRatio() const {
-    const auto press = Times.find("BM_PressToByte");
-    const auto floor = Times.find("BM_PlainOpenConfigureWrite");
-    if (press == Times.end() || floor == Times.end() || floor->second <= 0) return;
-    std::cout << "press to byte: BM_PressToByte / BM_PlainOpenConfigureWrite = "
-              << press->second / floor->second << '\n';
-  }
-
- private:
-  std::map<std::string, double> Times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -149,6 +127,6 @@ int main(int argc, char** argv) {
   TRatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  reporter.PrintRatio();
+  reporter.PrintRatio("press to byte", "BM_PressToByte", "BM_PlainOpenConfigureWrite");
   return 0;
 }

@@ -21,12 +21,14 @@ class TRatioReporter : public benchmark::ConsoleReporter {
       if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "mean") continue;
       std::map<std::string, double>& figures = Figures[run.run_name.function_name];
       figures["time"] = run.GetAdjustedRealTime();
+      figures["cpu"] = run.GetAdjustedCPUTime();
       for (const auto& [name, counter] : run.counters) figures[name] = counter.value;
     }
     ConsoleReporter::ReportRuns(runs);
   }
 
-  // Prints "what: of / beside = ratio" for the time, or for the counter named by figure; prints
+  // Prints "what: of / beside = ratio" for the wall time, the CPU time ("cpu") or the counter
+  // named by figure; prints
   // nothing when either benchmark did not run or failed.
   void PrintRatio(const std::string& what, const std::string& of, const std::string& beside,
                   const std::string& figure = "time") const {

@@ -8,11 +8,11 @@
 #include <cmath>
 #include <cstdio>
 #include <iostream>
-#include <map>
 #include <numbers>
 #include <string>
 
 #include "default_parameters.h"
+#include "ratio_reporter.h"
 #include "report.h"
 #include "tuning.h"
 
@@ -131,32 +131,6 @@ void BM_ReportLinesPlain(benchmark::State& state) {
 }
 BENCHMARK(BM_ReportLinesPlain);
 
-// Keeps each benchmark's CPU time per iteration so that the ratios can be printed at the end.
-class TRatioReporter : public benchmark::ConsoleReporter {
- public:
-  TRatioReporter() : ConsoleReporter(OO_Tabular) {}
-
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (!run.error_occurred &&
-          (run.run_type == Run::RT_Iteration || run.aggregate_name == "mean")) {
-        Times_[run.run_name.function_name] = run.GetAdjustedCPUTime();
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-
-  void PrintRatio(const std::string& program, const std::string& plain) const {
-    const auto a = Times_.find(program);
-    const auto b = Times_.find(plain);
-    if (a == Times_.end() || b == Times_.end() || b->second <= 0) return;
-    std::cout << program << " / " << plain << " = " << a->second / b->second << '\n';
-  }
-
- private:
-  std::map<std::string, double> Times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -165,7 +139,7 @@ int main(int argc, char** argv) {
   TRatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  reporter.PrintRatio("BM_Calculate", "BM_CalculatePlainDouble");
-  reporter.PrintRatio("BM_ReportLines", "BM_ReportLinesPlain");
+  reporter.PrintRatio("calculation", "BM_Calculate", "BM_CalculatePlainDouble", "cpu");
+  reporter.PrintRatio("report", "BM_ReportLines", "BM_ReportLinesPlain", "cpu");
   return 0;
 }
