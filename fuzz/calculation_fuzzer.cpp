@@ -24,13 +24,12 @@
 #include "number_text.h"
 #include "reference_rules.h"
 #include "report.h"
+#include "require.h"
 #include "tuning.h"
 
 namespace {
 
-void Require(bool condition) {
-  if (!condition) std::abort();
-}
+using zetl::fuzz::Require;
 
 // The first line of input, taken off the front.
 std::string TakeLine(std::string_view& input) {

@@ -9,12 +9,11 @@
 #include <string>
 
 #include "number_text.h"
+#include "require.h"
 
 namespace {
 
-void Require(bool condition) {
-  if (!condition) std::abort();
-}
+using zetl::fuzz::Require;
 
 // The text the format must give for a finite, non-zero value, with "." as separator.
 std::string ExpectedText(double value) {

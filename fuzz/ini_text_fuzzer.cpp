@@ -10,12 +10,11 @@
 #include <string_view>
 
 #include "ini_text.h"
+#include "require.h"
 
 namespace {
 
-void Require(bool condition) {
-  if (!condition) std::abort();
-}
+using zetl::fuzz::Require;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -26,8 +25,7 @@ bool HasAny(std::string_view text, std::string_view characters) {
 // Names and values the program could write and read back: one line, no blanks at either end,
 // nothing that would make the line a comment or a header or end the name early.
 bool IsPlainSection(std::string_view name) {
-  return !name.empty() && !IsBlank(name.front()) && !IsBlank(name.back()) &&
-         !HasAny(name, "\r\n]");
+  return !name.empty() && !IsBlank(name.front()) && !IsBlank(name.back()) && !HasAny(name, "\r\n]");
 }
 
 bool IsPlainKey(std::string_view name) {

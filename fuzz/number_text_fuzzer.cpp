@@ -9,12 +9,11 @@
 #include "errors.h"
 #include "number_text.h"
 #include "reference_rules.h"
+#include "require.h"
 
 namespace {
 
-void Require(bool condition) {
-  if (!condition) std::abort();
-}
+using zetl::fuzz::Require;
 
 void CheckIntegerText(std::string_view text, int32_t defaultValue) {
   const std::optional<int32_t> expected = zetl::fuzz::ReferenceIntegerText(text);

@@ -20,13 +20,12 @@
 
 #include "antenna_parameters.h"
 #include "number_text.h"
+#include "require.h"
 #include "settings.h"
 
 namespace {
 
-void Require(bool condition) {
-  if (!condition) std::abort();
-}
+using zetl::fuzz::Require;
 
 struct TKey {
   std::string_view Section;
