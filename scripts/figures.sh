@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Builds the optimised program and runs every benchmark in one go; the lines after each
+# table give the figures as ratios, the program beside its yardstick measured in the same run.
+set -euo pipefail
+src=$(cd "$(dirname "$0")/.." && pwd)
+cd "$src"
+scripts/install-deps.sh
+cmake --preset default >/dev/null
+cmake --build --preset default
+bench=build/default/bench
+for b in bench_tuning bench_serial bench_press_to_byte bench_startup bench_process_start; do
+  echo "== $b"
+  "$bench/$b" "$@"
+done
