@@ -3,7 +3,6 @@
 #include "atomic_file.h"
 #include "errors.h"
 #include "ini_text.h"
-#include "number_text.h"
 
 namespace zetl {
 
@@ -15,11 +14,6 @@ std::string TIniFile::ReadString(std::string_view section, std::string_view key,
   std::string text;
   if (ReadFileBytes(FileName_, text) != FileRead::Done) return std::string(defaultValue);
   return FindIniValue(text, section, key).value_or(std::string(defaultValue));
-}
-
-int32_t TIniFile::ReadInteger(std::string_view section, std::string_view key,
-                              int32_t defaultValue) const {
-  return StrToIntDef(ReadString(section, key, ""), defaultValue);
 }
 
 std::vector<std::string> TIniFile::ReadSection(std::string_view section) const {
@@ -35,10 +29,6 @@ void TIniFile::WriteString(std::string_view section, std::string_view key, std::
   if (!readable || !ReplaceFileAtomically(FileName_, SetIniValue(text, section, key, value))) {
     throw EIniFileException("Unable to write to " + FileName_);
   }
-}
-
-void TIniFile::WriteInteger(std::string_view section, std::string_view key, int32_t value) {
-  WriteString(section, key, IntToStr(value));
 }
 
 }  // namespace zetl

@@ -2,14 +2,15 @@
 // Names and values are bytes (the file is code page 1250); nothing is cached between calls.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "ini_profile.h"
+
 namespace zetl {
 
-class TIniFile {
+class TIniFile : public TIniProfile {
  public:
   explicit TIniFile(std::string fileName);
 
@@ -18,17 +19,14 @@ class TIniFile {
   // The value of key in section, or defaultValue when the file, section or key is missing.
   // Names match without regard to ASCII letter case; the first of duplicates wins.
   std::string ReadString(std::string_view section, std::string_view key,
-                         std::string_view defaultValue) const;
-  // ReadString converted by the integer text rule, defaultValue for anything else.
-  int32_t ReadInteger(std::string_view section, std::string_view key, int32_t defaultValue) const;
+                         std::string_view defaultValue) const override;
   // The key names of a section, in file order, duplicates dropped.
-  std::vector<std::string> ReadSection(std::string_view section) const;
+  std::vector<std::string> ReadSection(std::string_view section) const override;
 
   // Replaces the key's value in place (or adds the key or section) and leaves every other
   // byte of the file as it was. The file is replaced atomically. A refused write raises
   // EIniFileException "Unable to write to <file>" and changes nothing.
-  void WriteString(std::string_view section, std::string_view key, std::string_view value);
-  void WriteInteger(std::string_view section, std::string_view key, int32_t value);
+  void WriteString(std::string_view section, std::string_view key, std::string_view value) override;
 
  private:
   std::string FileName_;

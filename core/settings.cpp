@@ -33,11 +33,11 @@ constexpr TSettingsKey LowerFrequencyLimitKey{"Meze frekvence", "Dolni kmitocet"
 
 constexpr std::string_view DevicesSection = "Zarizeni";
 
-int32_t Read(const TIniFile& IniFile, TSettingsKey key, int32_t defaultValue) {
+int32_t Read(const TIniProfile& IniFile, TSettingsKey key, int32_t defaultValue) {
   return IniFile.ReadInteger(key.Section, key.Name, defaultValue);
 }
 
-void Write(TIniFile& IniFile, TSettingsKey key, int32_t value) {
+void Write(TIniProfile& IniFile, TSettingsKey key, int32_t value) {
   IniFile.WriteInteger(key.Section, key.Name, value);
 }
 
@@ -52,7 +52,7 @@ std::optional<int32_t> PortNumberOfKey(std::string_view key) {
   return ParseIntegerText(digits);
 }
 
-TPortDevices ReadPortDevices(const TIniFile& IniFile) {
+TPortDevices ReadPortDevices(const TIniProfile& IniFile) {
   TPortDevices devices;
   for (const std::string& key : IniFile.ReadSection(DevicesSection)) {
     const std::optional<int32_t> port = PortNumberOfKey(key);
@@ -72,8 +72,7 @@ std::string SettingsFilePath() {
   return std::string(directory.get()) + "/nastaveni.ini";
 }
 
-void LoadSettings(const std::string& path, TAntennaParameters& p, TPortDevices& devices) {
-  const TIniFile IniFile(path);
+void LoadSettings(const TIniProfile& IniFile, TAntennaParameters& p, TPortDevices& devices) {
   p.PortNumber = Read(IniFile, PortKey, 2);
   p.BaudRate = Read(IniFile, BaudRateKey, 9600);
   p.AutoSend = Read(IniFile, AutoSendKey, 1);
@@ -89,8 +88,7 @@ void LoadSettings(const std::string& path, TAntennaParameters& p, TPortDevices& 
   devices = ReadPortDevices(IniFile);
 }
 
-void SaveSettings(const std::string& path, const TAntennaParameters& p) {
-  TIniFile IniFile(path);
+void SaveSettings(TIniProfile& IniFile, const TAntennaParameters& p) {
   Write(IniFile, PortKey, p.PortNumber);
   Write(IniFile, BaudRateKey, p.BaudRate);
   Write(IniFile, AutoSendKey, p.AutoSend);
@@ -104,6 +102,15 @@ void SaveSettings(const std::string& path, const TAntennaParameters& p) {
   Write(IniFile, ParasiticCapacitanceUnitKey, p.ParasiticCapacitanceUnit);
   Write(IniFile, UpperFrequencyLimitKey, p.UpperFrequencyLimit);
   Write(IniFile, LowerFrequencyLimitKey, p.LowerFrequencyLimit);
+}
+
+void LoadSettings(const std::string& path, TAntennaParameters& p, TPortDevices& devices) {
+  LoadSettings(TIniFile(path), p, devices);
+}
+
+void SaveSettings(const std::string& path, const TAntennaParameters& p) {
+  TIniFile IniFile(path);
+  SaveSettings(IniFile, p);
 }
 
 std::string DevicePathForPort(const TPortDevices& devices, int32_t portNumber) {

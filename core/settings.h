@@ -7,6 +7,7 @@
 #include <string>
 
 #include "antenna_parameters.h"
+#include "ini_profile.h"
 
 namespace zetl {
 
@@ -17,9 +18,14 @@ using TPortDevices = std::map<int32_t, std::string>;
 // The current directory followed by "/nastaveni.ini", built anew at each call.
 std::string SettingsFilePath();
 
-// Reads the twelve keys in order, each with its default; never creates or changes the file.
+// Reads the twelve keys in order, each with its default, and the device map.
+void LoadSettings(const TIniProfile& IniFile, TAntennaParameters& p, TPortDevices& devices);
+// Writes the twelve keys in order; a refused write stops it with the profile's error.
+void SaveSettings(TIniProfile& IniFile, const TAntennaParameters& p);
+
+// The same on the file at path. The load never creates or changes the file; the save
+// stops at the first refused write with EIniFileException.
 void LoadSettings(const std::string& path, TAntennaParameters& p, TPortDevices& devices);
-// Writes the twelve keys in order; stops at the first refused write with EIniFileException.
 void SaveSettings(const std::string& path, const TAntennaParameters& p);
 
 // The device for COM n: the [Zarizeni] entry, else /dev/ttyS(n-1) for n >= 1, else "".

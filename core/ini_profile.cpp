@@ -1,0 +1,16 @@
+#include "ini_profile.h"
+
+#include "number_text.h"
+
+namespace zetl {
+
+int32_t TIniProfile::ReadInteger(std::string_view section, std::string_view key,
+                                 int32_t defaultValue) const {
+  return StrToIntDef(ReadString(section, key, ""), defaultValue);
+}
+
+void TIniProfile::WriteInteger(std::string_view section, std::string_view key, int32_t value) {
+  WriteString(section, key, IntToStr(value));
+}
+
+}  // namespace zetl
