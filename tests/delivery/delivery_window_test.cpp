@@ -2,15 +2,14 @@
 // zetl-sim over a pseudo-terminal, and every byte is checked as the simulator reported it.
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDeadlineTimer>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QtTest>
 #include <functional>
 
 #include "Serial.h"
 #include "report_memo.h"
+#include "simulator_process.h"
 #include "window_fixture.h"
 
 namespace {
@@ -24,70 +23,10 @@ const char* const CalculateButton = "Button1";
 const char* const ApplyButton = "Button2";
 const char* const SetProcessorButton = "Button4";
 
-// No case here switches in the whole bank, so this byte can only be our own.
-constexpr int OwnByte = 0xFF;
-
-// A byte as the simulator reports it, with the line it arrived on.
+// A byte as ReportsThrough gives it, with the line it arrived on.
 QString Sent(int byte, int speed) {
   return QString::asprintf("0x%02X %d 8N1, no flow control", byte, speed);
 }
-
-// zetl-sim publishing its terminal under linkPath. Each byte it reports is read back as
-// "0x55 9600 8N1, no flow control". The simulator reads the line settings when the byte
-// arrives, and closing a port puts back the settings it found, so a report shows the speed
-// of the sending port only if that port was still open when the report came.
-class TSimulator {
- public:
-  explicit TSimulator(const QString& linkPath) {
-    Process.setProgram(QStringLiteral(ZETL_SIM_PATH));
-    Process.setArguments({QStringLiteral("--link"), linkPath});
-    Process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    Process.start();
-    Ready =
-        !NextLineContaining(QStringLiteral("ready ") + linkPath + QStringLiteral(" -> ")).isEmpty();
-  }
-  ~TSimulator() {
-    Process.terminate();
-    if (!Process.waitForFinished(5000)) Process.kill();
-    Process.waitForFinished();
-  }
-  TSimulator(const TSimulator&) = delete;
-  TSimulator& operator=(const TSimulator&) = delete;
-
-  bool Ready = false;
-
-  // The bytes reported from here on, up to and including the first `last`; what has come
-  // when `last` does not come within 5 s.
-  QStringList ReportsThrough(int last) {
-    const QString wanted = QString::asprintf("0x%02X ", last);
-    QStringList reports;
-    for (QString line; !(line = NextLineContaining(LineMark)).isEmpty();) {
-      // "12:00:00.000 0x55  in: 4 16 64 256 pF  switched: 340 pF  line: 9600 8N1, ..."
-      reports << line.section(u' ', 1, 1) + u' ' + line.mid(line.indexOf(LineMark) + 8);
-      if (reports.back().startsWith(wanted)) break;
-    }
-    return reports;
-  }
-
- private:
-  static inline const QString LineMark = QStringLiteral("  line: ");
-
-  // The next line of output that contains `text`, or "" after 5 s.
-  QString NextLineContaining(const QString& text) {
-    const QDeadlineTimer deadline(5000);
-    for (;;) {
-      while (Process.canReadLine()) {
-        const QString line = QString::fromUtf8(Process.readLine()).trimmed();
-        if (line.contains(text)) return line;
-      }
-      if (deadline.hasExpired() ||
-          !Process.waitForReadyRead(static_cast<int>(deadline.remainingTime())))
-        return {};
-    }
-  }
-
-  QProcess Process;
-};
 
 // Runs `command` inside the application's message loop, as the program runs its handlers,
 // and returns the loop's exit code: 0 when the command asked the program to end, -1 when
@@ -107,13 +46,13 @@ class TDeliveryWindowTest : public QObject {
   Q_OBJECT
 
   std::unique_ptr<TScopedCurrentDirectory> Directory;
-  std::unique_ptr<TSimulator> Simulator;
+  std::unique_ptr<TSimulatorProcess> Simulator;
   std::unique_ptr<TForm1> Window;
 
   QString DevicePath() const { return Directory->FilePath(QStringLiteral("sim")); }
 
   bool StartSimulator() {
-    Simulator = std::make_unique<TSimulator>(DevicePath());
+    Simulator = std::make_unique<TSimulatorProcess>(DevicePath());
     return Simulator->Ready;
   }
 
@@ -162,23 +101,26 @@ class TDeliveryWindowTest : public QObject {
     }
   }
 
-  // Every byte the window sent, in order, as "0x55 0x2A": once the window is gone, a byte of
-  // our own goes out last on the freed device, and what the simulator reported before it
-  // came from the window. The window's ports are closed by then, so their speeds are not
-  // shown.
+  // The bytes shown from here on through `last`, each with the line it came on.
+  QStringList ReportsThrough(int last) {
+    QStringList reports;
+    for (const QString& line : Simulator->LinesThrough(QString::asprintf("0x%02X ", last)))
+      reports << line.section(u' ', 0, 0) + u' ' + line.section(QStringLiteral("  line: "), 1);
+    return reports;
+  }
+
+  // Every byte the window sent, in order, as "0x55 0x2A": once the window is gone, the
+  // simulator's marker goes out last on the freed device, and what was shown before it came
+  // from the window (no case here switches in the whole bank, as the marker does).
   QString SentByTheWindow() {
     Window.reset();
-    try {
-      TSerial port(2, 9600, DevicePath().toStdString());
-      port.SendByte(static_cast<uint8_t>(OwnByte));
-    } catch (const TSerialException& error) {
-      return QStringLiteral("device not released: ") + QString::fromUtf8(error.what());
-    }
+    QStringList lines = Simulator->LinesThroughMarker();
+    const QString marker = QString::asprintf("0x%02X ", TSimulatorProcess::MarkerByte);
+    if (lines.isEmpty() || !lines.back().startsWith(marker))
+      return QStringLiteral("(our own byte did not arrive) ") + lines.join(QStringLiteral(" | "));
+    lines.removeLast();
     QStringList sent;
-    for (const QString& report : Simulator->ReportsThrough(OwnByte))
-      sent << report.section(u' ', 0, 0);
-    if (sent.isEmpty() || sent.takeLast() != QString::asprintf("0x%02X", OwnByte))
-      sent << QStringLiteral("(our own byte did not arrive)");
+    for (const QString& line : lines) sent << line.section(u' ', 0, 0);
     return sent.join(u' ');
   }
 
@@ -326,7 +268,7 @@ class TDeliveryWindowTest : public QObject {
     OpenWindowOnCom2({}, "COM3=" + Directory->FilePath("absent").toLocal8Bit() + "\n");
     QCOMPARE(OpenByAnotherProgram(), QString());
     QCOMPARE(Calculate("7"), QStringList());
-    QCOMPARE(Simulator->ReportsThrough(0x55), QStringList{Sent(0x55, 9600)});
+    QCOMPARE(ReportsThrough(0x55), QStringList{Sent(0x55, 9600)});
     QCOMPARE(OpenByAnotherProgram(), PortNotAvailable);
 
     Find<QLineEdit>(*Window, "Edit2")->setText("3");
@@ -334,7 +276,7 @@ class TDeliveryWindowTest : public QObject {
     speeds->setCurrentIndex(speeds->findText("19200"));
     QCOMPARE(Press(ApplyButton), QStringList());
     QCOMPARE(Press(SetProcessorButton), QStringList());
-    QCOMPARE(Simulator->ReportsThrough(0x55), QStringList{Sent(0x55, 9600)});
+    QCOMPARE(ReportsThrough(0x55), QStringList{Sent(0x55, 9600)});
     QCOMPARE(OpenByAnotherProgram(), PortNotAvailable);
 
     QCOMPARE(Calculate("10"), QStringList{"Port COM3 není k dispozici. / Zetl"});
@@ -375,7 +317,7 @@ class TDeliveryWindowTest : public QObject {
     OpenWindowOnCom2(portKeys);
     QCOMPARE(Find<QComboBox>(*Window, "ComboBox3")->currentText(), shownSpeed);
     QCOMPARE(Calculate("7"), QStringList());
-    QCOMPARE(Simulator->ReportsThrough(0x55), QStringList{Sent(0x55, lineSpeed)});
+    QCOMPARE(ReportsThrough(0x55), QStringList{Sent(0x55, lineSpeed)});
   }
 
   // A device that goes away under the held port costs the byte, silently.
@@ -383,7 +325,7 @@ class TDeliveryWindowTest : public QObject {
     QVERIFY(StartSimulator());
     OpenWindowOnCom2();
     QCOMPARE(Calculate("7"), QStringList());
-    QCOMPARE(Simulator->ReportsThrough(0x55), QStringList{Sent(0x55, 9600)});
+    QCOMPARE(ReportsThrough(0x55), QStringList{Sent(0x55, 9600)});
     Simulator.reset();
     QCOMPARE(Press(SetProcessorButton), QStringList());
     QCOMPARE(Calculate("10"), QStringList{PortBox});

@@ -1,60 +1,11 @@
 // Port settings applied while a port is held take effect at the next Calculate, with the
 // real zetl-sim standing in for the tuning processor on each port.
-#include <QDeadlineTimer>
-#include <QProcess>
 #include <QtTest>
 
-#include "Serial.h"
+#include "simulator_process.h"
 #include "window_state.h"
 
 namespace {
-
-// zetl-sim on a pseudo-terminal published at `link`; its output read line by line.
-class TSimulator {
- public:
-  explicit TSimulator(const QString& link) : Link(link) {
-    Process.setProgram(QStringLiteral(ZETL_SIM_PATH));
-    Process.setArguments({QStringLiteral("--link"), link});
-    Process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    Process.start();
-  }
-  ~TSimulator() {
-    Process.terminate();
-    if (!Process.waitForFinished(5000)) Process.kill();
-  }
-
-  const QString Link;
-
-  bool WaitUntilReady() { return !LinesThrough(QStringLiteral("ready ") + Link).isEmpty(); }
-
-  // The lines shown from here on, time of day cut off, through the first that starts with
-  // `start`; empty when none comes within 5 s.
-  QStringList LinesThrough(const QString& start) {
-    const QDeadlineTimer deadline(5000);
-    QStringList lines;
-    for (;;) {
-      while (Process.canReadLine()) {
-        const QString line = QString::fromUtf8(Process.readLine()).trimmed().section(u' ', 1);
-        lines << line;
-        if (line.startsWith(start)) return lines;
-      }
-      if (deadline.hasExpired() || !Process.waitForReadyRead(int(deadline.remainingTime())))
-        return {};
-    }
-  }
-
-  // Sends a last byte from a port of our own: every byte that the window sent before it has
-  // been shown once this one is. The port stays open until then, as the line is read when
-  // the byte is shown.
-  QStringList LinesThroughMarker() {
-    TSerial port(9, 9600, Link.toStdString());
-    if (!port.SendByte(0xFF)) return {};
-    return LinesThrough(QStringLiteral("0xFF"));
-  }
-
- private:
-  QProcess Process;
-};
 
 const QString Marker = QStringLiteral(
     "0xFF  in: 4 8 16 32 64 128 256 512 pF  switched: 1020 pF  line: 9600 8N1, no flow control");
@@ -93,10 +44,10 @@ class TPortChangeTest : public QObject {
   // Edit2 "3" with 19200 Bd applied: "Nastavit procesor" still uses COM2 as the last
   // Calculate opened it; the next Calculate moves to COM3 at the new speed.
   void newPortAtTheNextCalculate() {
-    TSimulator com2(Directory->FilePath(QStringLiteral("simA")));
-    TSimulator com3(Directory->FilePath(QStringLiteral("simB")));
-    QVERIFY(com2.WaitUntilReady());
-    QVERIFY(com3.WaitUntilReady());
+    TSimulatorProcess com2(Directory->FilePath(QStringLiteral("simA")));
+    TSimulatorProcess com3(Directory->FilePath(QStringLiteral("simB")));
+    QVERIFY(com2.Ready);
+    QVERIFY(com3.Ready);
     WriteSettingsFile("[Zarizeni]\r\nCOM2=" + com2.Link.toLocal8Bit() +
                       "\r\nCOM3=" + com3.Link.toLocal8Bit() + "\r\n");
     Window = OpenWindow();
@@ -124,8 +75,8 @@ class TPortChangeTest : public QObject {
   // A stored speed that is no item of the selector is the line's speed until an apply sets
   // the one shown.
   void storedSpeedUntilApply() {
-    TSimulator com2(Directory->FilePath(QStringLiteral("simA")));
-    QVERIFY(com2.WaitUntilReady());
+    TSimulatorProcess com2(Directory->FilePath(QStringLiteral("simA")));
+    QVERIFY(com2.Ready);
     WriteSettingsFile("[PORT]\r\nRychlost=57600\r\n[Zarizeni]\r\nCOM2=" + com2.Link.toLocal8Bit() +
                       "\r\n");
     Window = OpenWindow();
@@ -140,8 +91,8 @@ class TPortChangeTest : public QObject {
   // "Pamet" 2 is no automatic sending; the apply stores 0, which is no automatic sending
   // either. Only "Nastavit procesor" sends.
   void storedAutoSendTwo() {
-    TSimulator com2(Directory->FilePath(QStringLiteral("simA")));
-    QVERIFY(com2.WaitUntilReady());
+    TSimulatorProcess com2(Directory->FilePath(QStringLiteral("simA")));
+    QVERIFY(com2.Ready);
     WriteSettingsFile("[PORT]\r\nPamet=2\r\n[Zarizeni]\r\nCOM2=" + com2.Link.toLocal8Bit() +
                       "\r\n");
     Window = OpenWindow();
