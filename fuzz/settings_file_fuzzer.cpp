@@ -1,7 +1,12 @@
-// The settings file on arbitrary bytes: load it, save twelve arbitrary values over it and
-// load it again. Nothing may crash; the values saved come back; every line that is not one
-// of the twelve keys stays as it was and where it was; the device map is untouched; no
-// temporary file is left beside it; and saving the same values again changes no byte.
+// The settings on arbitrary file bytes: load them, save twelve arbitrary values over them and
+// load them again. Nothing may crash; the values saved come back; every line that is not one
+// of the twelve keys stays as it was and where it was; the device map is untouched; and
+// saving the same values again changes no byte.
+//
+// Every input runs in memory. A fixed share of the inputs, chosen by a hash of the input,
+// runs through a real file as well: there no temporary file may be left beside it, and the
+// file's bytes must be exactly those of the profile in memory. The file does a whole-file
+// atomic replace per key, too slow to take on every input.
 //
 // Input: a first line of twelve integers, the values to save in the order of the file's
 // keys; the rest is the file as it lies on disk before the save (none when empty).
@@ -13,13 +18,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "antenna_parameters.h"
-#include "number_text.h"
+#include "ini_file.h"
+#include "memory_ini_file.h"
 #include "require.h"
 #include "settings.h"
 
@@ -162,7 +169,14 @@ int KeyOfLine(std::string_view line) {
 // The line the save writes for key k: its name as spelled here, "=", the value's text.
 bool IsKeyLineWithValue(std::string_view line, size_t k, const std::array<int32_t, 12>& values) {
   if (line.ends_with('\r')) line.remove_suffix(1);
-  return line == std::string(Keys[k].Name) + "=" + std::to_string(values[k]);
+  const std::string_view name = Keys[k].Name;
+  return line.starts_with(name) && line.substr(name.size()).starts_with('=') &&
+         line.substr(name.size() + 1) == std::to_string(values[k]);
+}
+
+bool IsSectionHeader(std::string_view content, std::string_view section) {
+  return content.size() == section.size() + 2 && content.front() == '[' && content.back() == ']' &&
+         content.substr(1, section.size()) == section;
 }
 
 // A line the save may add: a header of one of the four sections or the line of one of the
@@ -170,7 +184,7 @@ bool IsKeyLineWithValue(std::string_view line, size_t k, const std::array<int32_
 bool MayBeAdded(std::string_view line, const std::array<int32_t, 12>& values) {
   const std::string_view content = line.ends_with('\r') ? line.substr(0, line.size() - 1) : line;
   for (size_t k = 0; k < Keys.size(); ++k) {
-    if (content == "[" + std::string(Keys[k].Section) + "]") return true;
+    if (IsSectionHeader(content, Keys[k].Section)) return true;
     if (IsKeyLineWithValue(line, k, values)) return true;
   }
   return false;
@@ -211,37 +225,65 @@ void CheckOtherLinesKept(std::string_view before, std::string_view after,
   for (; j < newLines.size(); ++j) Require(MayBeAdded(newLines[j], values));
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static TScratchDirectory scratch;
-  const std::filesystem::path file = scratch.Path / "nastaveni.ini";
-  std::filesystem::remove(file);
-
-  std::string_view input(reinterpret_cast<const char*>(data), size);
-  const size_t lineEnd = input.find('\n');
-  const auto values = ReadValues(input.substr(0, lineEnd));
-  const std::string_view original =
-      lineEnd == std::string_view::npos ? std::string_view() : input.substr(lineEnd + 1);
-  if (!original.empty()) std::ofstream(file, std::ios::binary) << original;
-
+// Loads the profile, saves the values over it, loads it again and saves again, holding each
+// step to the rules above. Returns the bytes after the first save.
+std::string CheckSaveOver(zetl::TIniProfile& profile, const std::function<std::string()>& bytes,
+                          std::string_view original, const std::array<int32_t, 12>& values) {
   zetl::TAntennaParameters loaded;
   zetl::TPortDevices devicesBefore;
-  zetl::LoadSettings(file, loaded, devicesBefore);
+  zetl::LoadSettings(profile, loaded, devicesBefore);
 
   const zetl::TAntennaParameters saved = WithStoredValues(values);
-  zetl::SaveSettings(file, saved);  // an error here escapes and ends the run as a finding
-  const std::string written = ReadBytes(file);
+  zetl::SaveSettings(profile, saved);  // an error here escapes and ends the run as a finding
+  const std::string written = bytes();
 
   zetl::TPortDevices devicesAfter;
-  zetl::LoadSettings(file, loaded, devicesAfter);
+  zetl::LoadSettings(profile, loaded, devicesAfter);
   Require(StoredValues(loaded) == values);
   Require(devicesAfter == devicesBefore);
   CheckOtherLinesKept(original, written, values);
 
-  zetl::SaveSettings(file, saved);
-  Require(ReadBytes(file) == written);
+  zetl::SaveSettings(profile, saved);
+  Require(bytes() == written);
+  return written;
+}
+
+// One input in this many also goes through the file.
+constexpr uint64_t FileRunShare = 16;
+
+uint64_t Fnv1aHash(std::string_view bytes) {
+  uint64_t hash = 0xcbf29ce484222325;
+  for (const char c : bytes) hash = (hash ^ static_cast<uint8_t>(c)) * 0x100000001b3;
+  return hash;
+}
+
+std::string CheckSaveOverFile(std::string_view original, const std::array<int32_t, 12>& values) {
+  static TScratchDirectory scratch;
+  const std::filesystem::path file = scratch.Path / "nastaveni.ini";
+  std::filesystem::remove(file);
+  if (!original.empty()) std::ofstream(file, std::ios::binary) << original;
+
+  zetl::TIniFile profile(file);
+  const std::string written = CheckSaveOver(
+      profile, [&] { return ReadBytes(file); }, original, values);
   Require(std::distance(std::filesystem::directory_iterator(scratch.Path),
                         std::filesystem::directory_iterator()) == 1);
+  return written;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  const size_t lineEnd = input.find('\n');
+  const auto values = ReadValues(input.substr(0, lineEnd));
+  const std::string_view original =
+      lineEnd == std::string_view::npos ? std::string_view() : input.substr(lineEnd + 1);
+
+  zetl::TMemoryIniFile profile{std::string(original)};
+  const std::string written = CheckSaveOver(
+      profile, [&] { return profile.Text(); }, original, values);
+
+  if (Fnv1aHash(input) % FileRunShare == 0) Require(CheckSaveOverFile(original, values) == written);
   return 0;
 }
