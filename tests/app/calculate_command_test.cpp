@@ -4,7 +4,6 @@
 #include <poll.h>
 #include <unistd.h>
 #include <QCheckBox>
-#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -76,39 +75,14 @@ class TPseudoTerminal {
 
 }  // namespace
 
-class TCalculateCommandTest : public QObject {
+class TCalculateCommandTest : public TWindowTest {
   Q_OBJECT
-
-  std::unique_ptr<TScopedCurrentDirectory> Directory;
-  std::unique_ptr<TForm1> Window;
 
   // COM2 is a device that does not exist, so every port step ends with the port error.
   void OpenWithMissingPort() {
     WriteSettingsFile("[Zarizeni]\nCOM2=" + Directory->FilePath("no-such-port").toLocal8Bit() +
                       "\n");
     Window = OpenWindow();
-  }
-
-  // Types the entry, picks the unit and presses Calculate with the mouse.
-  QStringList Calculate(const QString& entry, const QString& unit = QStringLiteral("MHz")) {
-    auto* edit = Find<QLineEdit>(*Window, "Edit1");
-    edit->clear();
-    QTest::keyClicks(edit, entry);
-    auto* units = Find<QComboBox>(*Window, "ComboBox4");
-    units->setCurrentIndex(units->findText(unit));
-    TBoxRecorder recorder;
-    QTest::mouseClick(Find<QPushButton>(*Window, "Button1"), Qt::LeftButton);
-    return recorder.Shown();
-  }
-
-  QString Ticks() const {
-    QString ticks;
-    for (int i = 2; i <= 9; ++i)
-      ticks +=
-          Find<QCheckBox>(*Window, qPrintable(QStringLiteral("CheckBox%1").arg(i)))->isChecked()
-              ? u'x'
-              : u'.';
-    return ticks;
   }
 
   QStringList Report() const {
@@ -119,12 +93,6 @@ class TCalculateCommandTest : public QObject {
   }
 
  private slots:
-  void init() { Directory = std::make_unique<TScopedCurrentDirectory>(); }
-  void cleanup() {
-    Window.reset();
-    Directory.reset();
-  }
-
   void sevenMegahertz() {
     OpenWithMissingPort();
     QCOMPARE(Calculate("7"), QStringList{PortBox});
@@ -160,9 +128,7 @@ class TCalculateCommandTest : public QObject {
     QCOMPARE(Calculate(entry, unit), QStringList{PortBox});
     QCOMPARE(Window->AntennaParameters.ControlByte, controlByte);
     for (int k = 0; k < 8; ++k)
-      QCOMPARE(Find<QCheckBox>(*Window, qPrintable(QStringLiteral("CheckBox%1").arg(k + 2)))
-                   ->isChecked(),
-               ((controlByte >> k) & 1) == 1);
+      QCOMPARE(BankBoxes()[k]->isChecked(), ((controlByte >> k) & 1) == 1);
   }
 
   // After an accepted 7 MHz calculation, a refused entry changes nothing the operator sees.
@@ -230,7 +196,7 @@ class TCalculateCommandTest : public QObject {
     const QStringList report = Report();
     auto* loopDiameter = Find<QLineEdit>(*Window, "LabeledEdit1");
     loopDiameter->setText("0");
-    QTest::mouseClick(Find<QPushButton>(*Window, "Button2"), Qt::LeftButton);
+    QCOMPARE(Press("Button2"), QStringList());
     QCOMPARE(Window->AntennaParameters.LoopDiameter, 0);
 
     QCOMPARE(Calculate("7"), QStringList{"Floating point division by zero. / Zetl"});
@@ -312,18 +278,14 @@ class TCalculateCommandTest : public QObject {
     QCOMPARE(line.Received(1000), QByteArray("\x55"));
 
     // "Nastavit procesor" sends the same byte again over the held port.
-    TBoxRecorder recorder;
-    QTest::mouseClick(Find<QPushButton>(*Window, "Button4"), Qt::LeftButton);
+    QCOMPARE(Press("Button4"), QStringList());
     QCOMPARE(line.Received(1000), QByteArray("\x55"));
-    QVERIFY(recorder.Boxes.isEmpty());
   }
 
   // With no port held the guarded send reports the missing port under "Chyba"; no crash.
   void setProcessorWithoutPort() {
     OpenWithMissingPort();
-    TBoxRecorder recorder;
-    QTest::mouseClick(Find<QPushButton>(*Window, "Button4"), Qt::LeftButton);
-    QCOMPARE(recorder.Shown(), QStringList{"Port COM2 není k dispozici / Chyba"});
+    QCOMPARE(Press("Button4"), QStringList{"Port COM2 není k dispozici / Chyba"});
   }
 };
 

@@ -1,13 +1,18 @@
 // What the window tests share: a temporary current directory, a settings file, a recorder
-// that answers every error box, and the real window, shown and active.
+// that answers every error box, the real window, shown and active, and a base class that
+// gives each test function its own directory and window and the operator's usual steps.
 #pragma once
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QList>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -89,3 +94,57 @@ Control* Find(const QWidget& window, const char* name) {
   if (control == nullptr) qFatal("no control %s of the expected kind", name);
   return control;
 }
+
+// Each test function runs in a fresh temporary current directory, and the window it opens
+// goes before that directory does. A test that holds more (a simulator, a terminal)
+// declares its own init and cleanup slots, which call these.
+class TWindowTest : public QObject {
+  Q_OBJECT
+
+ protected:
+  std::unique_ptr<TScopedCurrentDirectory> Directory;
+  std::unique_ptr<TForm1> Window;
+
+  // Clicks a button with the mouse; returns the boxes shown on the way, "text / caption".
+  QStringList Press(const char* button) {
+    TBoxRecorder recorder;
+    QTest::mouseClick(Find<QPushButton>(*Window, button), Qt::LeftButton);
+    return recorder.Shown();
+  }
+
+  // Types the frequency entry and picks its unit, as the operator does before Calculate.
+  void EnterFrequency(const QString& entry, const QString& unit = QStringLiteral("MHz")) {
+    auto* edit = Find<QLineEdit>(*Window, "Edit1");
+    edit->clear();
+    QTest::keyClicks(edit, entry);
+    auto* units = Find<QComboBox>(*Window, "ComboBox4");
+    units->setCurrentIndex(units->findText(unit));
+  }
+
+  QStringList Calculate(const QString& entry, const QString& unit = QStringLiteral("MHz")) {
+    EnterFrequency(entry, unit);
+    return Press("Button1");
+  }
+
+  // The bank's check boxes, 4 pF to 512 pF.
+  QList<QCheckBox*> BankBoxes() const {
+    QList<QCheckBox*> boxes;
+    for (int i = 2; i <= 9; ++i)
+      boxes << Find<QCheckBox>(*Window, qPrintable(QStringLiteral("CheckBox%1").arg(i)));
+    return boxes;
+  }
+
+  // The bank as "x.x.x.x.", 4 pF first.
+  QString Ticks() const {
+    QString ticks;
+    for (const QCheckBox* box : BankBoxes()) ticks += box->isChecked() ? u'x' : u'.';
+    return ticks;
+  }
+
+ protected slots:
+  void init() { Directory = std::make_unique<TScopedCurrentDirectory>(); }
+  void cleanup() {
+    Window.reset();
+    Directory.reset();
+  }
+};

@@ -19,20 +19,13 @@
 #include "window_fixture.h"
 #include "window_fonts.h"
 
-class TWindowLayoutTest : public QObject {
+class TWindowLayoutTest : public TWindowTest {
   Q_OBJECT
-
-  std::unique_ptr<TScopedCurrentDirectory> Directory;
-  std::unique_ptr<TForm1> Window;
 
  private slots:
   void init() {
-    Directory = std::make_unique<TScopedCurrentDirectory>();  // no settings file
+    TWindowTest::init();  // no settings file
     Window = OpenWindow();
-  }
-  void cleanup() {
-    Window.reset();
-    Directory.reset();
   }
 
   void control_data() {

@@ -5,9 +5,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
-#include <functional>
 
 #include "Serial.h"
+#include "message_loop.h"
 #include "report_memo.h"
 #include "simulator_process.h"
 #include "window_fixture.h"
@@ -19,7 +19,6 @@ const QString FrequencyBox =
 const QString PortBox = QStringLiteral("Port COM2 není k dispozici. / Zetl");
 const QString PortNotAvailable = QStringLiteral("Port COM2 není k dispozici");
 
-const char* const CalculateButton = "Button1";
 const char* const ApplyButton = "Button2";
 const char* const SetProcessorButton = "Button4";
 
@@ -28,26 +27,12 @@ QString Sent(int byte, int speed) {
   return QString::asprintf("0x%02X %d 8N1, no flow control", byte, speed);
 }
 
-// Runs `command` inside the application's message loop, as the program runs its handlers,
-// and returns the loop's exit code: 0 when the command asked the program to end, -1 when
-// nothing ended the loop within 10 s.
-int RunInMessageLoop(const std::function<void()>& command) {
-  QTimer::singleShot(0, qApp, command);
-  QTimer giveUp;
-  giveUp.setSingleShot(true);
-  QObject::connect(&giveUp, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
-  giveUp.start(10000);
-  return QApplication::exec();
-}
-
 }  // namespace
 
-class TDeliveryWindowTest : public QObject {
+class TDeliveryWindowTest : public TWindowTest {
   Q_OBJECT
 
-  std::unique_ptr<TScopedCurrentDirectory> Directory;
   std::unique_ptr<TSimulatorProcess> Simulator;
-  std::unique_ptr<TForm1> Window;
 
   QString DevicePath() const { return Directory->FilePath(QStringLiteral("sim")); }
 
@@ -62,32 +47,6 @@ class TDeliveryWindowTest : public QObject {
     WriteSettingsFile("[PORT]\n" + portKeys + "[Zarizeni]\nCOM2=" + DevicePath().toLocal8Bit() +
                       "\n" + moreDevices);
     Window = OpenWindow();
-  }
-
-  // Clicks a button of the window; returns the boxes shown on the way.
-  QStringList Press(const char* button) {
-    TBoxRecorder recorder;
-    QTest::mouseClick(Find<QPushButton>(*Window, button), Qt::LeftButton);
-    return recorder.Shown();
-  }
-
-  QStringList Calculate(const QString& entry, const QString& unit = QStringLiteral("MHz")) {
-    auto* edit = Find<QLineEdit>(*Window, "Edit1");
-    edit->clear();
-    QTest::keyClicks(edit, entry);
-    auto* units = Find<QComboBox>(*Window, "ComboBox4");
-    units->setCurrentIndex(units->findText(unit));
-    return Press(CalculateButton);
-  }
-
-  QString Ticks() const {
-    QString ticks;
-    for (int i = 2; i <= 9; ++i)
-      ticks +=
-          Find<QCheckBox>(*Window, qPrintable(QStringLiteral("CheckBox%1").arg(i)))->isChecked()
-              ? u'x'
-              : u'.';
-    return ticks;
   }
 
   // What another program gets when it opens the device: the port's error, or "" when it
@@ -125,11 +84,10 @@ class TDeliveryWindowTest : public QObject {
   }
 
  private slots:
-  void init() { Directory = std::make_unique<TScopedCurrentDirectory>(); }
   void cleanup() {
     Window.reset();
     Simulator.reset();
-    Directory.reset();
+    TWindowTest::cleanup();
   }
 
   // Before any accepted calculation the control byte is 0, and a rejected entry sends it.
@@ -252,11 +210,11 @@ class TDeliveryWindowTest : public QObject {
     if (!deviceThere) QCOMPARE(Calculate("7"), QStringList{PortBox});
 
     TBoxRecorder recorder;
-    const int exitCode = RunInMessageLoop([this] {
+    const TRun run = RunInMessageLoop([this] {
       QTest::mouseClick(Find<QPushButton>(*Window, SetProcessorButton), Qt::LeftButton);
     });
     QCOMPARE(recorder.Shown(), QStringList{"Port COM2 není k dispozici / Chyba"});
-    QCOMPARE(exitCode, 0);
+    QCOMPARE(run, TRun::QuitRequested);
     QVERIFY(Window->isVisible());  // the end was asked for; no window closed
     if (deviceThere) QCOMPARE(SentByTheWindow(), QString());  // it opened no port itself
   }

@@ -9,10 +9,8 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QtTest>
@@ -125,12 +123,10 @@ enum class TVanish { MasterClosed, LinkRemoved, LinkToRegularFile, LinkToFifo, L
 
 }  // namespace
 
-class TSerialFaultsTest : public QObject {
+class TSerialFaultsTest : public TWindowTest {
   Q_OBJECT
 
-  std::unique_ptr<TScopedCurrentDirectory> Directory;
   std::unique_ptr<zetl::sim::PtyDevice> Pty;
-  std::unique_ptr<TForm1> Window;
 
   // COM2 is reached through this link, which the tests remove or point elsewhere.
   QString LinkPath() const { return Directory->FilePath(QStringLiteral("com2")); }
@@ -158,32 +154,23 @@ class TSerialFaultsTest : public QObject {
     return press;
   }
 
+  // Enters the frequency and presses Calculate, timed as Press times it.
   TPress Calculate(const QString& entry) {
-    Find<QLineEdit>(*Window, "Edit1")->setText(entry);
+    EnterFrequency(entry);
     return Press("Button1");
-  }
-
-  QString Ticks() const {
-    QString ticks;
-    for (int i = 2; i <= 9; ++i)
-      ticks +=
-          Find<QCheckBox>(*Window, qPrintable(QStringLiteral("CheckBox%1").arg(i)))->isChecked()
-              ? u'x'
-              : u'.';
-    return ticks;
   }
 
   std::vector<uint8_t> Received() const { return zetl::test::ReadUntilQuiet(Pty->Master()); }
 
  private slots:
   void init() {
-    Directory = std::make_unique<TScopedCurrentDirectory>();
+    TWindowTest::init();
     Pty = std::make_unique<zetl::sim::PtyDevice>();
   }
   void cleanup() {
     Window.reset();
     Pty.reset();
-    Directory.reset();
+    TWindowTest::cleanup();
   }
 
   // The device goes away, or something else takes its name, while the window holds the
@@ -295,8 +282,7 @@ class TSerialFaultsTest : public QObject {
 
     for (int i = 0; i < 5; ++i) {
       for (const char* button : {"Button1", "Button4"}) {
-        if (QLatin1String(button) == QLatin1String("Button1"))
-          Find<QLineEdit>(*Window, "Edit1")->setText(QStringLiteral("7"));
+        if (QLatin1String(button) == QLatin1String("Button1")) EnterFrequency(QStringLiteral("7"));
         const TPress press = Press(button);
         QCOMPARE(press.Boxes, QStringList());
         QCOMPARE(press.Run, TRun::Done);

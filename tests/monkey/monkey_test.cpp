@@ -83,12 +83,10 @@ TPredictedCalculation PredictCalculation(const TSnapshot& before) {
 
 }  // namespace
 
-class TMonkeyTest : public QObject {
+class TMonkeyTest : public TWindowTest {
   Q_OBJECT
 
-  std::unique_ptr<TScopedCurrentDirectory> Directory;
   std::unique_ptr<TSimulatorProcess> Simulator;
-  std::unique_ptr<TForm1> Window;
   std::unique_ptr<TRandomInput> Random;
 
   // Clicks of the window's buttons during the current action, and the window as it was when
@@ -106,17 +104,6 @@ class TMonkeyTest : public QObject {
   template <typename Control>
   Control* Get(const char* name) const {
     return Find<Control>(*Window, name);
-  }
-  QList<QCheckBox*> BankBoxes() const {
-    QList<QCheckBox*> boxes;
-    for (int i = 2; i <= 9; ++i)
-      boxes << Get<QCheckBox>(qPrintable(QStringLiteral("CheckBox%1").arg(i)));
-    return boxes;
-  }
-  QString Ticks() const {
-    QString ticks;
-    for (QCheckBox* box : BankBoxes()) ticks += box->isChecked() ? u'x' : u'.';
-    return ticks;
   }
   bool IsBankBox(const QWidget* control) const {
     const QList<QCheckBox*> boxes = BankBoxes();
@@ -496,7 +483,6 @@ class TMonkeyTest : public QObject {
           static_cast<unsigned long long>(seed), actions);
     Random = std::make_unique<TRandomInput>(seed);
 
-    Directory = std::make_unique<TScopedCurrentDirectory>();
     const QString link = Directory->FilePath(QStringLiteral("sim"));
     Simulator = std::make_unique<TSimulatorProcess>(link);
     QVERIFY2(Simulator->Ready, "zetl-sim did not start");
@@ -526,10 +512,10 @@ class TMonkeyTest : public QObject {
         Counts.Restarts);
   }
 
-  void cleanupTestCase() {
+  void cleanup() {
     Window.reset();
     Simulator.reset();
-    Directory.reset();
+    TWindowTest::cleanup();
   }
 };
 

@@ -7,9 +7,6 @@
 
 namespace {
 
-const QString AntennaError =
-    QStringLiteral("Parametry antény byly špatně zadány. / Chyba zadávání parametrů");
-
 // Sets the immutable flag on a file or directory for as long as it lives: that stops the
 // writes of root too.
 class TImmutable {
@@ -28,19 +25,10 @@ class TImmutable {
 
 }  // namespace
 
-class TApplyAndExitTest : public QObject {
+class TApplyAndExitTest : public TWindowTest {
   Q_OBJECT
 
-  std::unique_ptr<TScopedCurrentDirectory> Directory;
-  std::unique_ptr<TForm1> Window;
-
  private slots:
-  void init() { Directory = std::make_unique<TScopedCurrentDirectory>(); }
-  void cleanup() {
-    Window.reset();
-    Directory.reset();
-  }
-
   // Rows start from the stored file (none when empty) and enter "control=value" in order.
   void entries_data() {
     QTest::addColumn<QByteArray>("stored");
@@ -132,7 +120,7 @@ class TApplyAndExitTest : public QObject {
     Window = OpenWindow();
     for (const QString& entry : entries) Enter(*Window, entry);
 
-    QCOMPARE(Press(*Window, "Button2"), boxes);
+    QCOMPARE(Press("Button2"), boxes);
     QCOMPARE(Fields(Window->AntennaParameters), FieldsAfter(applied));
     QCOMPARE(FileBytes(QStringLiteral("nastaveni.ini")), saved);
     QCOMPARE(QFile::exists(QStringLiteral("nastaveni.ini")), !saved.isNull());
@@ -170,7 +158,7 @@ class TApplyAndExitTest : public QObject {
         "klic=hodnota\n");
     Window = OpenWindow();
     Enter(*Window, QStringLiteral("LabeledEdit1=95"));
-    QCOMPARE(Press(*Window, "Button2"), QStringList());
+    QCOMPARE(Press("Button2"), QStringList());
     QCOMPARE(FileBytes(QStringLiteral("nastaveni.ini")),
              QByteArray("; Smy\xE8ka na st\xF8"
                         "e\x9A"
@@ -222,7 +210,7 @@ class TApplyAndExitTest : public QObject {
     const QString path = QDir::currentPath() + QStringLiteral("/nastaveni.ini");
     const TImmutable readOnly(directory ? QDir::currentPath() : path);
     if (!readOnly.Set) QSKIP("the immutable flag cannot be set here");
-    QCOMPARE(Press(*Window, "Button2"), QStringList{"Unable to write to " + path + ". / Zetl"});
+    QCOMPARE(Press("Button2"), QStringList{"Unable to write to " + path + ". / Zetl"});
     QCOMPARE(Fields(Window->AntennaParameters), FieldsAfter([](zetl::TAntennaParameters& p) {
                p.LoopDiameter = 120;
                p.PortNumber = 5;

@@ -22,25 +22,10 @@ QString TenMegahertz(int baudRate) {
 
 }  // namespace
 
-class TPortChangeTest : public QObject {
+class TPortChangeTest : public TWindowTest {
   Q_OBJECT
 
-  std::unique_ptr<TScopedCurrentDirectory> Directory;
-  std::unique_ptr<TForm1> Window;
-
-  // Types the frequency in MHz and presses Calculate; returns the boxes shown.
-  QStringList Calculate(const QString& megahertz) {
-    Enter(*Window, "Edit1=" + megahertz);
-    return Press(*Window, "Button1");
-  }
-
  private slots:
-  void init() { Directory = std::make_unique<TScopedCurrentDirectory>(); }
-  void cleanup() {
-    Window.reset();
-    Directory.reset();
-  }
-
   // Edit2 "3" with 19200 Bd applied: "Nastavit procesor" still uses COM2 as the last
   // Calculate opened it; the next Calculate moves to COM3 at the new speed.
   void newPortAtTheNextCalculate() {
@@ -55,16 +40,16 @@ class TPortChangeTest : public QObject {
     QCOMPARE(Calculate("7"), QStringList());
     Enter(*Window, QStringLiteral("Edit2=3"));
     Enter(*Window, QStringLiteral("ComboBox3=19200"));
-    QCOMPARE(Press(*Window, "Button2"), QStringList());
+    QCOMPARE(Press("Button2"), QStringList());
     QCOMPARE(Window->AntennaParameters.PortNumber, 3);
     QCOMPARE(Window->AntennaParameters.BaudRate, 19200);
-    QCOMPARE(Press(*Window, "Button4"), QStringList());
+    QCOMPARE(Press("Button4"), QStringList());
     QCOMPARE(com2.LinesThrough(SevenMegahertz(9600)), QStringList{SevenMegahertz(9600)});
     QCOMPARE(com2.LinesThrough(SevenMegahertz(9600)), QStringList{SevenMegahertz(9600)});
 
     QCOMPARE(Calculate("10"), QStringList());
     QCOMPARE(com3.LinesThrough(TenMegahertz(19200)), QStringList{TenMegahertz(19200)});
-    QCOMPARE(Press(*Window, "Button4"), QStringList());
+    QCOMPARE(Press("Button4"), QStringList());
     QCOMPARE(com3.LinesThrough(TenMegahertz(19200)), QStringList{TenMegahertz(19200)});
 
     Window.reset();  // releases COM3
@@ -83,7 +68,7 @@ class TPortChangeTest : public QObject {
 
     QCOMPARE(Calculate("7"), QStringList());
     QCOMPARE(com2.LinesThrough(SevenMegahertz(57600)), QStringList{SevenMegahertz(57600)});
-    QCOMPARE(Press(*Window, "Button2"), QStringList());
+    QCOMPARE(Press("Button2"), QStringList());
     QCOMPARE(Calculate("7"), QStringList());
     QCOMPARE(com2.LinesThrough(SevenMegahertz(9600)), QStringList{SevenMegahertz(9600)});
   }
@@ -98,9 +83,9 @@ class TPortChangeTest : public QObject {
     Window = OpenWindow();
 
     QCOMPARE(Calculate("7"), QStringList());
-    QCOMPARE(Press(*Window, "Button4"), QStringList());
+    QCOMPARE(Press("Button4"), QStringList());
     QCOMPARE(com2.LinesThrough(SevenMegahertz(9600)), QStringList{SevenMegahertz(9600)});
-    QCOMPARE(Press(*Window, "Button2"), QStringList());
+    QCOMPARE(Press("Button2"), QStringList());
     QCOMPARE(Window->AntennaParameters.AutoSend, 0);
     QCOMPARE(Calculate("10"), QStringList());
     Window.reset();

@@ -4,34 +4,16 @@
 
 #include "window_state.h"
 
-namespace {
-
-const QString AntennaError =
-    QStringLiteral("Parametry antény byly špatně zadány. / Chyba zadávání parametrů");
-
-}  // namespace
-
-class TStartupFillTest : public QObject {
+class TStartupFillTest : public TWindowTest {
   Q_OBJECT
 
-  std::unique_ptr<TScopedCurrentDirectory> Directory;
-  std::unique_ptr<TForm1> Window;
-
  private slots:
-  void init() { Directory = std::make_unique<TScopedCurrentDirectory>(); }
-  void cleanup() {
-    Window.reset();
-    Directory.reset();
-  }
-
   void withoutFile() {
     Window = OpenWindow();
     QCOMPARE(Shown(*Window), ShownAfter());
     QCOMPARE(Fields(Window->AntennaParameters), Fields(StartedWithoutFile()));
     QVERIFY(Window->SerialPort == nullptr);
-    for (int i = 2; i <= 9; ++i)
-      QVERIFY(
-          !Find<QCheckBox>(*Window, qPrintable(QStringLiteral("CheckBox%1").arg(i)))->isChecked());
+    QCOMPARE(Ticks(), QStringLiteral("........"));
     QCOMPARE(FilesInCurrentDirectory(), QStringList());  // the load creates nothing
   }
 
@@ -153,7 +135,7 @@ class TStartupFillTest : public QObject {
     QCOMPARE(Fields(Window->AntennaParameters), FieldsAfter(loaded));
 
     for (const QString& entry : entries) Enter(*Window, entry);
-    QCOMPARE(Press(*Window, "Button2"), boxes);
+    QCOMPARE(Press("Button2"), boxes);
     QCOMPARE(Fields(Window->AntennaParameters), FieldsAfter(applied));
     QCOMPARE(FileBytes(QStringLiteral("nastaveni.ini")), saved);
   }
@@ -165,13 +147,13 @@ class TStartupFillTest : public QObject {
                       Directory->FilePath("no-such-port").toLocal8Bit() + "\r\n");
     Window = OpenWindow();
     Enter(*Window, QStringLiteral("Edit1=7"));
-    QCOMPARE(Press(*Window, "Button1"), QStringList{"Floating point division by zero. / Zetl"});
+    QCOMPARE(Press("Button1"), QStringList{"Floating point division by zero. / Zetl"});
     QCOMPARE(Window->AntennaParameters.ControlByte, 0);
 
-    QCOMPARE(Press(*Window, "Button2"), QStringList());
+    QCOMPARE(Press("Button2"), QStringList());
     QCOMPARE(Window->AntennaParameters.LoopUnitFactor, 0.01);
     // Now the calculation goes through to the port step, which finds no device.
-    QCOMPARE(Press(*Window, "Button1"), QStringList{"Port COM2 není k dispozici. / Zetl"});
+    QCOMPARE(Press("Button1"), QStringList{"Port COM2 není k dispozici. / Zetl"});
     QCOMPARE(Window->AntennaParameters.ControlByte, 85);
   }
 };

@@ -10,12 +10,15 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMap>
-#include <QPushButton>
 #include <QStringList>
 #include <QTest>
 
 #include "antenna_parameters.h"
 #include "window_fixture.h"
+
+// The box of an apply that refuses the antenna's numbers.
+inline const QString AntennaError =
+    QStringLiteral("Parametry antény byly špatně zadány. / Chyba zadávání parametrů");
 
 // Every field in declared order; a real as its shortest exact text, so equal texts mean
 // equal bits.
@@ -188,11 +191,4 @@ inline QByteArray FileBytes(const QString& path) {
 
 inline QStringList FilesInCurrentDirectory() {
   return QDir::current().entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-}
-
-// Presses a button with the mouse and returns the boxes it showed, "text / caption".
-inline QStringList Press(QWidget& window, const char* button) {
-  TBoxRecorder recorder;
-  QTest::mouseClick(Find<QPushButton>(window, button), Qt::LeftButton);
-  return recorder.Shown();
 }
