@@ -6,21 +6,17 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
-#include <termios.h>
 #include <unistd.h>
 
-#include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <cstdint>
-#include <iostream>
 #include <memory>
 #include <string>
 
 #include "ZETL_unit.h"
-#include "ratio_reporter.h"
+#include "raw_line.h"
+#include "window_benchmark_main.h"
 
 namespace {
 
@@ -96,14 +92,7 @@ void BM_PlainOpenConfigureWrite(benchmark::State& state) {
   if (!line.Ready()) return state.SkipWithError("no pseudo-terminal");
   const uint8_t byte = SevenMegahertzByte;
   for (auto _ : state) {
-    const int fd = ::open(line.SlavePath.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    termios t{};
-    ::tcgetattr(fd, &t);
-    ::cfmakeraw(&t);
-    t.c_cflag = (t.c_cflag & ~tcflag_t{CSIZE | PARENB | CSTOPB | CRTSCTS}) | CS8 | CLOCAL;
-    t.c_iflag &= ~tcflag_t{IXON | IXOFF | IXANY};
-    ::cfsetspeed(&t, B9600);
-    ::tcsetattr(fd, TCSANOW, &t);
+    const int fd = OpenRaw8N1(line.SlavePath);
     const bool written = ::write(fd, &byte, 1) == 1;
     ::close(fd);
     if (!written || line.ReadByte() != SevenMegahertzByte) {
@@ -117,16 +106,6 @@ BENCHMARK(BM_PlainOpenConfigureWrite)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", qEnvironmentVariable("QT_QPA_PLATFORM", "offscreen").toLocal8Bit());
-  QApplication application(argc, argv);
-  QTemporaryDir directory;  // the window reads its settings from the current directory
-  QDir::setCurrent(directory.path());
-
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  TRatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  reporter.PrintRatio("press to byte", "BM_PressToByte", "BM_PlainOpenConfigureWrite");
-  return 0;
+  return RunWindowBenchmarks(argc, argv, "press to byte", "BM_PressToByte",
+                             "BM_PlainOpenConfigureWrite");
 }

@@ -3,16 +3,14 @@
 // usual table. The start of the whole program and its peak memory are in bench_process_start.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-#include <QDir>
+#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <QWidget>
 #include <chrono>
 #include <memory>
 
 #include "ZETL_unit.h"
-#include "ratio_reporter.h"
+#include "window_benchmark_main.h"
 
 namespace {
 
@@ -58,16 +56,6 @@ BENCHMARK(BM_EmptyWindowFirstFrame)->UseManualTime()->Unit(benchmark::kMilliseco
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", qEnvironmentVariable("QT_QPA_PLATFORM", "offscreen").toLocal8Bit());
-  QApplication application(argc, argv);
-  QTemporaryDir directory;  // the window reads its settings from the current directory
-  QDir::setCurrent(directory.path());
-
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  TRatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  reporter.PrintRatio("first frame", "BM_MainWindowFirstFrame", "BM_EmptyWindowFirstFrame");
-  return 0;
+  return RunWindowBenchmarks(argc, argv, "first frame", "BM_MainWindowFirstFrame",
+                             "BM_EmptyWindowFirstFrame");
 }
