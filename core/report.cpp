@@ -11,8 +11,8 @@ constexpr size_t FixedTextWidth = 28;
 // UTF-8: every byte except a continuation byte (10xxxxxx) starts a character.
 size_t CharacterCount(std::string_view text) {
   size_t count = 0;
-  for (unsigned char c : text) {
-    if ((c & 0xC0u) != 0x80u) ++count;
+  for (const char c : text) {
+    if ((static_cast<unsigned char>(c) & 0xC0u) != 0x80u) ++count;
   }
   return count;
 }
