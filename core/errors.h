@@ -37,6 +37,12 @@ class EOverflow : public EMathError {
   EOverflow() : EMathError("Floating point overflow") {}
 };
 
+// A tuning readout asked for on figures no loop can have.
+class EReadoutInput : public Exception {
+ public:
+  using Exception::Exception;
+};
+
 // A settings file that cannot be written: "Unable to write to %s".
 class EIniFileException : public Exception {
  public:
