@@ -1,0 +1,145 @@
+#include "readout_text.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+
+namespace zetl {
+
+namespace {
+
+constexpr int SignificantDigits = 3;
+constexpr int KilohertzDecimals = 2;  // 10 Hz: a fraction of any loop's bandwidth
+constexpr int PicofaradDecimals = 1;
+
+// Whole digits in groups of three, separated by a space as Czech writes them.
+std::string Grouped(std::string_view digits) {
+  std::string text;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) text += ' ';
+    text += digits[i];
+  }
+  return text;
+}
+
+std::string WithSeparator(std::string_view whole, std::string_view fraction,
+                          std::string_view separator) {
+  std::string text = Grouped(whole);
+  if (!fraction.empty()) text.append(separator).append(fraction);
+  return text;
+}
+
+// to_chars, not printf: the process locale must not put its own separator in.
+std::string Printed(double magnitude, std::chars_format format, int precision) {
+  std::array<char, 400> buffer{};
+  const auto result =
+      std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude, format, precision);
+  return std::string(buffer.data(), result.ptr);
+}
+
+std::string Sign(double value) { return value < 0 ? "-" : ""; }
+
+std::string Fixed(double value, int decimals, std::string_view separator) {
+  if (!std::isfinite(value)) return Printed(value, std::chars_format::general, 6);
+  const std::string text = Printed(std::fabs(value), std::chars_format::fixed, decimals);
+  const size_t point = text.find('.');
+  if (point == std::string::npos) return Sign(value) + Grouped(text);
+  return Sign(value) + WithSeparator(std::string_view(text).substr(0, point),
+                                     std::string_view(text).substr(point + 1), separator);
+}
+
+// Rounded to three significant digits and written without an exponent: 0,000279 or 2 300.
+std::string Significant(double value, std::string_view separator) {
+  if (!std::isfinite(value)) return Printed(value, std::chars_format::general, 6);
+  if (value == 0) return "0";
+  // "d.dde[+-]x": the rounded digits and the exponent of the first one.
+  const std::string text =
+      Printed(std::fabs(value), std::chars_format::scientific, SignificantDigits - 1);
+  const size_t e = text.find('e');
+  std::string digits = text.substr(0, 1) + text.substr(2, e - 2);
+  int exponent = 0;
+  std::string_view exponentText = std::string_view(text).substr(e + 1);
+  if (exponentText.starts_with('+')) exponentText.remove_prefix(1);
+  std::from_chars(exponentText.data(), exponentText.data() + exponentText.size(), exponent);
+
+  const int wholeDigits = exponent + 1;
+  if (wholeDigits <= 0) {
+    const std::string fraction = std::string(static_cast<size_t>(-wholeDigits), '0') + digits;
+    return Sign(value) + WithSeparator("0", fraction, separator);
+  }
+  const auto whole = static_cast<size_t>(wholeDigits);
+  if (digits.size() <= whole)
+    return Sign(value) + Grouped(digits.append(whole - digits.size(), '0'));
+  return Sign(value) + WithSeparator(std::string_view(digits).substr(0, whole),
+                                     std::string_view(digits).substr(whole), separator);
+}
+
+// kHz to 10 Hz; below 1 kHz, in Hz to three digits. What rounds to 1 000 Hz is 1,00 kHz.
+std::string FrequencyText(double hz, std::string_view separator) {
+  if (std::fabs(hz) >= 999.5) return Fixed(hz / 1000, KilohertzDecimals, separator) + " kHz";
+  return Significant(hz, separator) + " Hz";
+}
+
+std::string OffsetText(double hz, std::string_view separator) {
+  return (hz > 0 ? "+" : "") + FrequencyText(hz, separator);
+}
+
+// Empty when no byte gives a resonance.
+std::string BankRangeText(const TTuningReadout& r, std::string_view separator) {
+  if (!r.LowestHz) return "";
+  if (!r.HighestHz) return "od " + FrequencyText(*r.LowestHz, separator);
+  return FrequencyText(*r.LowestHz, separator) + " až " + FrequencyText(*r.HighestHz, separator);
+}
+
+std::string BankRangeLine(const TTuningReadout& r, std::string_view separator) {
+  const std::string range = BankRangeText(r, separator);
+  if (range.empty()) return "Rozsah banky: žádný krok nedává rezonanci";
+  if (!r.HighestHz) return "Rozsah banky: " + range + ", bez horní meze";
+  return "Rozsah banky: " + range;
+}
+
+std::string OutOfRangeWarning(const TTuningReadout& r, std::string_view separator) {
+  const std::string range = BankRangeText(r, separator);
+  if (range.empty()) return "Kmitočet je mimo rozsah banky.";
+  return "Kmitočet je mimo rozsah banky (" + range + ").";
+}
+
+}  // namespace
+
+std::vector<std::string> ReadoutLines(const TTuningReadout& r, std::string_view decimalSeparator,
+                                      bool calibrated) {
+  const std::string_view sep = decimalSeparator;
+  std::vector<std::string> lines;
+  if (calibrated) lines.emplace_back("Hodnoty podle kalibrace");
+
+  lines.push_back(
+      "Dosažená kapacita: " + Fixed(r.AchievedCapacitanceF * 1e12, PicofaradDecimals, sep) +
+      " pF (krok " + std::to_string(r.ControlByte) + ")");
+  if (r.AchievedResonanceHz) {
+    lines.push_back("Rezonance: " + FrequencyText(*r.AchievedResonanceHz, sep));
+  } else {
+    lines.emplace_back("Rezonance: žádná, kapacita není kladná");
+  }
+  if (r.OffsetHz) lines.push_back("Odchylka: " + OffsetText(*r.OffsetHz, sep));
+  lines.push_back("Šířka pásma (ČSV 2:1): " + FrequencyText(r.BandwidthHz, sep));
+  if (r.Swr) lines.push_back("ČSV na zadaném kmitočtu: " + Significant(*r.Swr, sep));
+  if (r.NearestByte && r.NearestResonanceHz) {
+    lines.push_back("Nejbližší krok: " + std::to_string(*r.NearestByte) + " (" +
+                    FrequencyText(*r.NearestResonanceHz, sep) + ")");
+  }
+  lines.push_back("Činitel jakosti Q: " + Significant(r.Q, sep));
+  lines.push_back("Vyzařovací odpor: " + Significant(r.RadiationResistanceOhm, sep) + " Ω");
+  lines.push_back("Ztrátový odpor: " + Significant(r.LossResistanceOhm, sep) + " Ω");
+  lines.push_back("Účinnost: " + Significant(r.Efficiency * 100, sep) + " %");
+  lines.push_back("Napětí na kondenzátoru: " + Significant(r.CapacitorVoltageV, sep) + " V při " +
+                  Significant(r.PowerW, sep) + " W");
+  lines.push_back(BankRangeLine(r, sep));
+
+  if (r.AchievedResonanceHz && !r.WithinBandwidth) {
+    lines.emplace_back("Rezonance je mimo šířku pásma.");
+  }
+  if (!r.InBankRange) lines.push_back(OutOfRangeWarning(r, sep));
+  return lines;
+}
+
+}  // namespace zetl
