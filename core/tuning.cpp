@@ -44,6 +44,10 @@ long double Ln(long double value) {
   return std::log(value);
 }
 
+double WireRadius(const TAntennaParameters& p) {
+  return Stored(p.WireDiameter * static_cast<long double>(p.WireUnitFactor) / 2);
+}
+
 // Skin depth, resistance, inductance and resonant capacitance at p.Frequency, each stored
 // in p. Returns the capacitance left for the bank once the base capacitance is taken off.
 double ComputeResonance(TAntennaParameters& p) {
@@ -52,13 +56,10 @@ double ComputeResonance(TAntennaParameters& p) {
   const long double mu0 = p.VacuumPermeability;
   const long double sigma = p.Conductivity;
 
-  const double wireRadius = Stored(p.WireDiameter * static_cast<long double>(p.WireUnitFactor) / 2);
+  const double wireRadius = WireRadius(p);
   p.SkinDepth = Stored(SquareRoot(Divide(2, TwoPi * f * mur * mu0 * sigma)));
   p.WireResistance = Stored(Divide(p.WireLength, TwoPi * wireRadius * sigma * p.SkinDepth));
-  // The loop radius is not stored: it goes into the inductance at full precision.
-  const long double loopRadius = p.LoopDiameter * static_cast<long double>(p.LoopUnitFactor) / 2;
-  p.Inductance =
-      Stored((Ln(Divide(loopRadius * 8, wireRadius)) - 1.75L) * (mur * mu0 * loopRadius));
+  p.Inductance = LoopInductance(p);
   p.Capacitance = Stored(Divide(1, f * f * FourPiSquared * p.Inductance));
   return Stored(p.Capacitance -
                 p.ParasiticCapacitance * static_cast<long double>(p.CapacitanceUnitFactor));
@@ -79,6 +80,14 @@ int32_t SplitOverBank(const std::array<double, 8>& bankWeights, double remaining
 }
 
 }  // namespace
+
+double LoopInductance(const TAntennaParameters& p) {
+  const long double mur = p.RelativePermeability;
+  const long double mu0 = p.VacuumPermeability;
+  // The loop radius is not stored: it goes into the inductance at full precision.
+  const long double loopRadius = p.LoopDiameter * static_cast<long double>(p.LoopUnitFactor) / 2;
+  return Stored((Ln(Divide(loopRadius * 8, WireRadius(p))) - 1.75L) * (mur * mu0 * loopRadius));
+}
 
 TCalculationOutcome Calculate(TAntennaParameters& p, std::string_view entry,
                               int32_t frequencyUnitIndex) {

@@ -20,6 +20,11 @@ enum class TCalculationOutcome {
 TCalculationOutcome Calculate(TAntennaParameters& p, std::string_view entry,
                               int32_t frequencyUnitIndex);
 
+// The inductance of the single-turn loop from its diameter and the wire's, as the calculation
+// computes it; it does not depend on the frequency. Raises EZeroDivide, EInvalidOp or
+// EOverflow on an arithmetic fault, as the calculation does.
+double LoopInductance(const TAntennaParameters& p);
+
 // Bit k of ControlByte switches in the bank step of 4 * 2^k pF.
 constexpr bool BankStepSwitchedIn(int32_t controlByte, int k) {
   return ((controlByte >> k) & 1) != 0;
