@@ -59,8 +59,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION hamradio)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The X11 platform plugin (libqxcb.so) comes with libqt6gui6 on Debian 12, which the
-# shared-library dependencies already pull in. The window is laid out in pixels for these
-# two font families; other fonts clip its labels.
+# shared-library dependencies already pull in. The window's fixed layout is sized for
+# these two font families.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, fonts-crosextra-carlito")
 # rigctld, for following a transceiver.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libhamlib-utils")
