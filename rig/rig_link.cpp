@@ -1,0 +1,204 @@
+#include "rig_link.h"
+
+#include <QNetworkProxy>
+#include <QTcpSocket>
+#include <algorithm>
+#include <string_view>
+
+#include "rig_reply.h"
+
+namespace zetl {
+
+namespace {
+
+std::string_view View(const QByteArray& bytes) {
+  return {bytes.constData(), static_cast<size_t>(bytes.size())};
+}
+
+// The peer's bytes as a log can show them.
+QString Printable(const QByteArray& bytes) {
+  QString text;
+  for (const char c : bytes) {
+    if (c >= 0x20 && c < 0x7f)
+      text += QLatin1Char(c);
+    else
+      text += QStringLiteral("\\x%1").arg(static_cast<unsigned char>(c), 2, 16, QLatin1Char('0'));
+  }
+  return text;
+}
+
+}  // namespace
+
+TRigLink::TRigLink(QObject* parent) : QObject(parent), Socket_(new QTcpSocket(this)) {
+  // rigctld is on this machine or the shack's network, never behind a proxy.
+  Socket_->setProxy(QNetworkProxy::NoProxy);
+  // Qt stops reading from the network once this much waits unread, so a flood stays there.
+  Socket_->setReadBufferSize(MaxReplyBytes + 1);
+  Deadline_.setSingleShot(true);
+  RetryTimer_.setSingleShot(true);
+  connect(Socket_, &QTcpSocket::connected, this, &TRigLink::OnConnected);
+  connect(Socket_, &QTcpSocket::readyRead, this, &TRigLink::OnReadyRead);
+  connect(Socket_, &QTcpSocket::errorOccurred, this, &TRigLink::OnSocketError);
+  connect(&Deadline_, &QTimer::timeout, this, &TRigLink::OnDeadline);
+  connect(&PollTimer_, &QTimer::timeout, this, &TRigLink::PollNow);
+  connect(&RetryTimer_, &QTimer::timeout, this, [this] { Connect(TRigLinkReason::Retrying); });
+}
+
+TRigLink::~TRigLink() {
+  // The socket outlives the timers (it goes with the children): it must not call back.
+  Socket_->disconnect(this);
+  Socket_->abort();
+}
+
+void TRigLink::Start(const TRigAddress& address, int32_t intervalMs) {
+  Address_ = address;
+  PollTimer_.setInterval(ClampPollInterval(intervalMs));
+  NextRetryPauseMs_ = FirstRetryPauseMs;
+  Connect(TRigLinkReason::Started);
+}
+
+void TRigLink::Stop() {
+  State_ = TRigLinkState::Disconnected;
+  Halt();
+  NextRetryPauseMs_ = FirstRetryPauseMs;
+  Announce(TRigLinkReason::Stopped);
+}
+
+void TRigLink::Connect(TRigLinkReason reason) {
+  Halt();
+  State_ = TRigLinkState::Connecting;
+  VfoMode_ = false;
+  Deadline_.start(ConnectTimeoutMs);
+  Socket_->connectToHost(QString::fromStdString(Address_.Host), Address_.Port);
+  // A failure reported within the call has moved the link on and announced itself.
+  Announce(reason);
+}
+
+void TRigLink::OnConnected() {
+  if (State_ != TRigLinkState::Connecting) return;
+  State_ = TRigLinkState::CheckingVfo;
+  Send(TRequest::VfoMode);
+  Announce(TRigLinkReason::Connected);
+}
+
+void TRigLink::OnReadyRead() {
+  if (!Linked()) return;
+  // Bytes nobody asked for mean the peer does not speak this protocol, or is out of step.
+  if (Request_ == TRequest::None)
+    return Break(TRigLinkReason::BrokenReply, Printable(Socket_->read(MaxReplyBytes)));
+  Received_ += Socket_->read(MaxReplyBytes + 1 - Received_.size());
+  if (Received_.size() > MaxReplyBytes) return Break(TRigLinkReason::LongReply);
+  const qsizetype end = Received_.indexOf('\n');
+  if (end < 0) return;  // the rest of the line is on its way
+  // A reply is exactly one line.
+  if (end + 1 != Received_.size() || Socket_->bytesAvailable() > 0)
+    return Break(TRigLinkReason::BrokenReply, Printable(Received_));
+  const QByteArray line = Received_.left(end);
+  Received_.clear();
+  TakeReply(line);
+}
+
+void TRigLink::TakeReply(const QByteArray& line) {
+  Deadline_.stop();
+  const TRequest answered = std::exchange(Request_, TRequest::None);
+  switch (answered) {
+    case TRequest::VfoMode: {
+      const std::optional<bool> vfoMode = ParseVfoModeReply(View(line));
+      if (!vfoMode) return Break(TRigLinkReason::BrokenReply, Printable(line));
+      VfoMode_ = *vfoMode;
+      State_ = TRigLinkState::Polling;
+      PollTimer_.start();
+      PollNow();
+      return Announce(TRigLinkReason::Following);
+    }
+    case TRequest::Frequency: {
+      const TFrequencyReply frequency = ParseFrequencyReply(View(line));
+      if (frequency.Kind == TReplyKind::Broken)
+        return Break(TRigLinkReason::BrokenReply, Printable(line));
+      if (frequency.Kind == TReplyKind::Value) Poll_.FrequencyHz = frequency.Hz;
+      Poll_.FrequencyError = frequency.Error;
+      return Send(TRequest::Ptt);
+    }
+    case TRequest::Ptt: {
+      const std::optional<TPtt> ptt = ParsePttReply(View(line));
+      if (!ptt) return Break(TRigLinkReason::BrokenReply, Printable(line));
+      Poll_.Ptt = *ptt;
+      NextRetryPauseMs_ = FirstRetryPauseMs;  // a good poll: the link works again
+      emit Polled(Poll_);
+      return;
+    }
+    case TRequest::None:
+      return;
+  }
+}
+
+void TRigLink::PollNow() {
+  // A slow rig may take longer than an interval; the next poll waits for this one.
+  if (State_ != TRigLinkState::Polling || Request_ != TRequest::None) return;
+  Poll_ = {};
+  Send(TRequest::Frequency);
+}
+
+void TRigLink::Send(TRequest request) {
+  QByteArray command = request == TRequest::VfoMode     ? "\\chk_vfo"
+                       : request == TRequest::Frequency ? "f"
+                                                        : "t";
+  // In VFO mode every get names its VFO; \chk_vfo itself takes none.
+  if (VfoMode_ && request != TRequest::VfoMode) command += " currVFO";
+  Request_ = request;
+  Socket_->write(command + '\n');
+  Deadline_.start(ReplyTimeoutMs);
+}
+
+void TRigLink::OnSocketError() {
+  if (!Linked()) return;
+  switch (Socket_->error()) {
+    case QAbstractSocket::HostNotFoundError:
+      return Break(TRigLinkReason::HostNotFound, Socket_->errorString());
+    case QAbstractSocket::ConnectionRefusedError:
+      return Break(TRigLinkReason::Refused, Socket_->errorString());
+    case QAbstractSocket::RemoteHostClosedError:
+      return Break(TRigLinkReason::Closed);
+    default:
+      return Break(TRigLinkReason::NetworkError, Socket_->errorString());
+  }
+}
+
+void TRigLink::OnDeadline() {
+  if (!Linked()) return;
+  Break(State_ == TRigLinkState::Connecting ? TRigLinkReason::ConnectTimeout
+                                            : TRigLinkReason::NoReply);
+}
+
+void TRigLink::Break(TRigLinkReason reason, const QString& detail) {
+  // Set first: the socket's own signals during the abort find the link down already.
+  State_ = TRigLinkState::BackingOff;
+  Halt();
+  RetryPauseMs_ = NextRetryPauseMs_;
+  NextRetryPauseMs_ = std::min(2 * NextRetryPauseMs_, LastRetryPauseMs);
+  RetryTimer_.start(RetryPauseMs_);
+  Announce(reason, detail);
+}
+
+void TRigLink::Halt() {
+  Deadline_.stop();
+  PollTimer_.stop();
+  RetryTimer_.stop();
+  Socket_->abort();
+  Request_ = TRequest::None;
+  Received_.clear();
+  Poll_ = {};
+}
+
+bool TRigLink::Linked() const {
+  return State_ == TRigLinkState::Connecting || State_ == TRigLinkState::CheckingVfo ||
+         State_ == TRigLinkState::Polling;
+}
+
+void TRigLink::Announce(TRigLinkReason reason, const QString& detail) {
+  if (State_ == Announced_) return;
+  Announced_ = State_;
+  emit StateChanged(State_, reason, detail);
+}
+
+}  // namespace zetl

@@ -1,0 +1,86 @@
+// The link to hamlib's rigctld over TCP: follows the transceiver's frequency and PTT by
+// polling with rigctld's text protocol, and never sets anything on the rig. Event-driven:
+// nothing here blocks or waits, and a dead or babbling peer only ever costs a reconnect.
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <cstdint>
+
+#include "rig_address.h"
+#include "rig_link_state.h"
+#include "rig_poll.h"
+
+class QTcpSocket;
+
+namespace zetl {
+
+class TRigLink : public QObject {
+  Q_OBJECT
+
+ public:
+  static constexpr int ReplyTimeoutMs = 1000;
+  // Name lookup and TCP handshake; a host that is down must not hold the link.
+  static constexpr int ConnectTimeoutMs = 3000;
+  static constexpr int FirstRetryPauseMs = 500;  // doubled at each failed attempt
+  static constexpr int LastRetryPauseMs = 10000;
+  // Well over the longest valid reply ("RPRT -2147483648", 18 digits of Hz); a flood of bytes
+  // without a line end breaks the link once it passes this.
+  static constexpr qint64 MaxReplyBytes = 64;
+
+  explicit TRigLink(QObject* parent = nullptr);
+  ~TRigLink() override;
+
+  // Connects to address and, once connected, polls every intervalMs (held within 50..5000).
+  // A link already running starts over.
+  void Start(const TRigAddress& address, int32_t intervalMs);
+  // Closes the connection and stays Disconnected.
+  void Stop();
+
+  TRigLinkState State() const { return State_; }
+  // Whether rigctld wants the VFO named (\chk_vfo said 1): requests then carry currVFO.
+  bool VfoMode() const { return VfoMode_; }
+  // The pause of the current (or last) back-off before the next attempt.
+  int RetryPauseMs() const { return RetryPauseMs_; }
+
+ signals:
+  // After each completed f and t.
+  void Polled(const zetl::TRigPoll& poll);
+  // Once per change of state, with why; detail is the broken reply (escaped) or the
+  // socket's error text, for a log.
+  void StateChanged(zetl::TRigLinkState state, zetl::TRigLinkReason reason, const QString& detail);
+
+ private:
+  enum class TRequest { None, VfoMode, Frequency, Ptt };
+
+  void Connect(TRigLinkReason reason);
+  void OnConnected();
+  void OnReadyRead();
+  void OnSocketError();
+  void OnDeadline();
+  void PollNow();
+  void Send(TRequest request);
+  void TakeReply(const QByteArray& line);
+  void Break(TRigLinkReason reason, const QString& detail = {});
+  void Halt();
+  bool Linked() const;
+  void Announce(TRigLinkReason reason, const QString& detail = {});
+
+  QTcpSocket* Socket_;
+  QTimer Deadline_;  // the connection or the outstanding reply
+  QTimer PollTimer_;
+  QTimer RetryTimer_;
+  TRigAddress Address_;
+  TRigLinkState State_ = TRigLinkState::Disconnected;
+  TRigLinkState Announced_ = TRigLinkState::Disconnected;
+  TRequest Request_ = TRequest::None;  // the one request outstanding
+  QByteArray Received_;                // the reply so far
+  TRigPoll Poll_;                      // the cycle so far
+  bool VfoMode_ = false;
+  int RetryPauseMs_ = FirstRetryPauseMs;
+  int NextRetryPauseMs_ = FirstRetryPauseMs;
+};
+
+}  // namespace zetl

@@ -1,0 +1,40 @@
+#include "rig_link_state.h"
+
+#include <array>
+#include <cstddef>
+
+namespace zetl {
+
+namespace {
+
+struct TReasonTexts {
+  std::string_view Czech;
+  std::string_view English;
+};
+
+// In the order of TRigLinkReason.
+constexpr std::array<TReasonTexts, 13> Texts{{
+    {"sledování vypnuto", "following stopped"},
+    {"připojuji se k rigctld", "connecting to rigctld"},
+    {"znovu se připojuji k rigctld", "connecting to rigctld again"},
+    {"spojeno, zjišťuji režim VFO", "connected, checking the VFO mode"},
+    {"sleduji transceiver", "following the transceiver"},
+    {"adresa rigctld nenalezena", "rigctld's host not found"},
+    {"rigctld odmítl spojení", "rigctld refused the connection"},
+    {"spojení s rigctld se nenavázalo", "no connection to rigctld in time"},
+    {"chyba sítě", "network error"},
+    {"rigctld ukončil spojení", "rigctld closed the connection"},
+    {"rigctld neodpovídá", "no reply from rigctld in time"},
+    {"neplatná odpověď rigctld", "broken reply from rigctld"},
+    {"příliš dlouhá odpověď rigctld", "overlong reply from rigctld"},
+}};
+static_assert(Texts.size() == static_cast<size_t>(TRigLinkReason::LongReply) + 1);
+
+const TReasonTexts& TextsOf(TRigLinkReason reason) { return Texts.at(static_cast<size_t>(reason)); }
+
+}  // namespace
+
+std::string_view CzechText(TRigLinkReason reason) { return TextsOf(reason).Czech; }
+std::string_view EnglishText(TRigLinkReason reason) { return TextsOf(reason).English; }
+
+}  // namespace zetl
