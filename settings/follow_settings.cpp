@@ -1,0 +1,55 @@
+#include "follow_settings.h"
+
+#include <algorithm>
+#include <optional>
+#include <string_view>
+
+#include "ini_file.h"
+
+namespace zetl {
+
+namespace {
+
+constexpr std::string_view Section = "Sledovani";
+constexpr std::string_view EnabledKey = "Zapnuto";
+constexpr std::string_view AddressKey = "Adresa";
+constexpr std::string_view IntervalKey = "Interval";
+constexpr std::string_view SettleKey = "Ustaleni";
+
+// The key's integer when it is one within min..max, else fallback.
+int32_t ReadIntegerWithin(const TIniProfile& IniFile, std::string_view key, int32_t min,
+                          int32_t max, int32_t fallback) {
+  const int32_t value = IniFile.ReadInteger(Section, key, fallback);
+  return value >= min && value <= max ? value : fallback;
+}
+
+}  // namespace
+
+TFollowSettings LoadFollowSettings(const TIniProfile& IniFile) {
+  TFollowSettings settings;
+  settings.Enabled = ReadIntegerWithin(IniFile, EnabledKey, 0, 1, 0) == 1;
+  const std::string address = IniFile.ReadString(Section, AddressKey, "");
+  if (std::optional<TRigAddress> parsed = ParseRigAddress(address)) settings.Address = *parsed;
+  settings.IntervalMs =
+      ClampPollInterval(IniFile.ReadInteger(Section, IntervalKey, DefaultPollIntervalMs));
+  settings.SettleMs = ReadIntegerWithin(IniFile, SettleKey, 0, MaxSettleMs, DefaultSettleMs);
+  return settings;
+}
+
+void SaveFollowSettings(TIniProfile& IniFile, const TFollowSettings& settings) {
+  IniFile.WriteInteger(Section, EnabledKey, settings.Enabled ? 1 : 0);
+  IniFile.WriteString(Section, AddressKey, FormatRigAddress(settings.Address));
+  IniFile.WriteInteger(Section, IntervalKey, ClampPollInterval(settings.IntervalMs));
+  IniFile.WriteInteger(Section, SettleKey, std::clamp(settings.SettleMs, 0, MaxSettleMs));
+}
+
+TFollowSettings LoadFollowSettings(const std::string& path) {
+  return LoadFollowSettings(TIniFile(path));
+}
+
+void SaveFollowSettings(const std::string& path, const TFollowSettings& settings) {
+  TIniFile IniFile(path);
+  SaveFollowSettings(IniFile, settings);
+}
+
+}  // namespace zetl

@@ -1,0 +1,38 @@
+// Following the transceiver through rigctld: section [Sledovani] of nastaveni.ini. Read at
+// start-up; a save writes these four keys only, every other byte of the file stays.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "ini_profile.h"
+#include "rig_address.h"
+#include "rig_poll.h"
+
+namespace zetl {
+
+inline constexpr int32_t DefaultSettleMs = 300;
+inline constexpr int32_t MaxSettleMs = 60000;
+
+struct TFollowSettings {
+  bool Enabled = false;                              // Zapnuto: 0 or 1
+  TRigAddress Address{"localhost", DefaultRigPort};  // Adresa: host:port
+  int32_t IntervalMs = DefaultPollIntervalMs;        // Interval: held within 50..5000
+  int32_t SettleMs = DefaultSettleMs;                // Ustaleni: 0..60000
+
+  bool operator==(const TFollowSettings&) const = default;
+};
+
+// Each key that is missing or invalid (no integer text, no 0 or 1, no address, a settle time
+// outside 0..60000) reads as its default; an interval outside 50..5000 is held within.
+TFollowSettings LoadFollowSettings(const TIniProfile& IniFile);
+// Writes the four keys, the interval and the settle time held within their ranges; a refused write
+// stops it with the profile's error.
+void SaveFollowSettings(TIniProfile& IniFile, const TFollowSettings& settings);
+
+// The same on the file at path. The load never creates or changes the file; the save stops
+// at the first refused write with EIniFileException.
+TFollowSettings LoadFollowSettings(const std::string& path);
+void SaveFollowSettings(const std::string& path, const TFollowSettings& settings);
+
+}  // namespace zetl
