@@ -23,7 +23,7 @@ using TByteOfFrequency = std::function<TBankByte(int64_t frequencyHz)>;
 
 enum class TRetuneAction {
   Nothing,       // the dial is still turning, or the line holds the right byte
-  Retune,        // run the whole Calculate command at FrequencyHz
+  Retune,        // run the whole Calculate command at FrequencyHz; Byte counts as on the line
   BlockedByPtt,  // a retune is due but the rig transmits, or has not said it does not
   OutOfRange,    // the settled frequency has no byte; Reason says why
 };
