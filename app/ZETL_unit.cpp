@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <string>
 
-#include "Serial.h"
 #include "application.h"
 #include "number_text.h"
 #include "report.h"
@@ -114,34 +113,35 @@ std::array<QCheckBox*, 8> TForm1::BankBoxes() const {
 void TForm1::Button5Click() { close(); }
 
 void TForm1::Button1Click() {
-  const auto outcome =
-      zetl::Calculate(AntennaParameters, Text(ui->Edit1->text()), ui->ComboBox4->currentIndex());
-  if (outcome == zetl::TCalculationOutcome::Accepted) {
-    ShowBank();
-    WriteReport();
-  } else {
-    zetl::app::MessageBox(QStringLiteral("Byla zadána špatně hodnota frekvence"),
-                          QStringLiteral("Chyba zadávání"));
+  const zetl::TCommandResult result =
+      Loop.Calculate(Text(ui->Edit1->text()), ui->ComboBox4->currentIndex());
+  switch (result.Status) {
+    case zetl::TCommandStatus::Done:
+      ShowBank();
+      WriteReport();
+      break;
+    case zetl::TCommandStatus::EntryRejected:
+    case zetl::TCommandStatus::OutOfRange:
+      zetl::app::MessageBox(QStringLiteral("Byla zadána špatně hodnota frekvence"),
+                            QStringLiteral("Chyba zadávání"));
+      break;
+    default:  // an error ends the command before the port step
+      zetl::app::ShowError(Text(result.Message));
+      return;
   }
-  ReopenPort();
+  ShowPortStep(Loop.ReopenPort());
 }
 
 double TForm1::mocnina(int32_t base, int32_t exponent) { return zetl::mocnina(base, exponent); }
 
 void TForm1::FormCreate() {
-  auto& p = AntennaParameters;
-  p.TurnCount = 1;
-  p.VacuumPermeability = zetl::VacuumPermeabilityValue;
-  zetl::LoadSettings(zetl::SettingsFilePath(), p, PortDevices);
+  const zetl::TStartupFill fill = Loop.Load(zetl::SettingsFilePath());
+  const auto& p = Loop.Parameters();
 
-  const int32_t material = p.Material == 0 ? 0 : 1;  // any other stored value is aluminium
-  zetl::SelectMaterial(p, material);
-  ui->ComboBox1->setCurrentIndex(material);
-
+  ui->ComboBox1->setCurrentIndex(fill.MaterialIndex);
   ui->LabeledEdit3->setText(Text(zetl::FloatToStr(p.ParasiticCapacitance)));
   ui->LabeledEdit1->setText(Text(zetl::IntToStr(p.LoopDiameter)));
   ui->LabeledEdit2->setText(Text(zetl::IntToStr(p.WireDiameter)));
-  zetl::FillBankWeights(p);
   ui->Edit2->setText(Text(zetl::IntToStr(p.PortNumber)));
 
   // A speed that is not an item leaves "9600" shown, while the port uses the stored one.
@@ -149,59 +149,37 @@ void TForm1::FormCreate() {
   if (baudIndex >= 0) ui->ComboBox3->setCurrentIndex(baudIndex);
   ui->CheckBox10->setChecked(p.AutoSend == 1);
 
-  // A unit index outside its table leaves the layout's item shown and the factor at 0.0.
-  if (zetl::SelectLengthUnit(p.LoopDiameterUnit, p.LoopDiameterUnit, p.LoopUnitFactor))
-    ui->ComboBox5->setCurrentIndex(p.LoopDiameterUnit);
-  if (zetl::SelectLengthUnit(p.WireDiameterUnit, p.WireDiameterUnit, p.WireUnitFactor))
-    ui->ComboBox6->setCurrentIndex(p.WireDiameterUnit);
-  if (zetl::SelectCapacitanceUnit(p.ParasiticCapacitanceUnit, p.ParasiticCapacitanceUnit,
-                                  p.CapacitanceUnitFactor))
-    ui->ComboBox7->setCurrentIndex(p.ParasiticCapacitanceUnit);
+  // A unit index outside its table leaves the layout's item shown.
+  if (fill.LoopUnitValid) ui->ComboBox5->setCurrentIndex(p.LoopDiameterUnit);
+  if (fill.WireUnitValid) ui->ComboBox6->setCurrentIndex(p.WireDiameterUnit);
+  if (fill.CapacitanceUnitValid) ui->ComboBox7->setCurrentIndex(p.ParasiticCapacitanceUnit);
 }
 
 void TForm1::Button2Click() {
-  auto& p = AntennaParameters;
-  const std::string loopDiameter = Text(ui->LabeledEdit1->text());
-  const std::string wireDiameter = Text(ui->LabeledEdit2->text());
-  const std::string baseCapacitance = Text(ui->LabeledEdit3->text());
-  const bool numbersValid = zetl::IsIntegerText(loopDiameter) &&
-                            zetl::IsIntegerText(wireDiameter) &&
-                            zetl::IsIntegerText(baseCapacitance);
-
-  zetl::SelectLengthUnit(ui->ComboBox5->currentIndex(), p.LoopDiameterUnit, p.LoopUnitFactor);
-  zetl::SelectLengthUnit(ui->ComboBox6->currentIndex(), p.WireDiameterUnit, p.WireUnitFactor);
-  zetl::SelectCapacitanceUnit(ui->ComboBox7->currentIndex(), p.ParasiticCapacitanceUnit,
-                              p.CapacitanceUnitFactor);
-
-  if (numbersValid) {
-    p.LoopDiameter = zetl::StrToInt(loopDiameter);
-    p.WireDiameter = zetl::StrToInt(wireDiameter);
-    p.ParasiticCapacitance = zetl::StrToInt(baseCapacitance);
-    const int material = ui->ComboBox1->currentIndex();
-    if (material == 0 || material == 1) {
-      zetl::SelectMaterial(p, material);
-      p.Material = material;
-    }
-  } else {
+  const zetl::TApplyResult applied = Loop.Apply(ApplyEntries(), zetl::SettingsFilePath());
+  if (applied.ParametersRejected)
     zetl::app::MessageBox(QStringLiteral("Parametry antény byly špatně zadány."),
                           QStringLiteral("Chyba zadávání parametrů"));
-  }
-
-  p.PortNumber = zetl::StrToInt(Text(ui->Edit2->text()));  // a bad number ends the apply here
-  p.BaudRate = zetl::StrToInt(Text(ui->ComboBox3->currentText()));
-  p.AutoSend = ui->CheckBox10->isChecked() ? 1 : 0;
-  zetl::SaveSettings(zetl::SettingsFilePath(), p);
+  if (!applied.Result.Done()) zetl::app::ShowError(Text(applied.Result.Message));
 }
 
-void TForm1::Button4Click() { SendControlByte(); }
+zetl::TApplyEntries TForm1::ApplyEntries() const {
+  return {Text(ui->LabeledEdit1->text()),     Text(ui->LabeledEdit2->text()),
+          Text(ui->LabeledEdit3->text()),     ui->ComboBox5->currentIndex(),
+          ui->ComboBox6->currentIndex(),      ui->ComboBox7->currentIndex(),
+          ui->ComboBox1->currentIndex(),      Text(ui->Edit2->text()),
+          Text(ui->ComboBox3->currentText()), ui->CheckBox10->isChecked()};
+}
 
-void TForm1::FormDestroy() { SerialPort.reset(); }
+void TForm1::Button4Click() { ShowSend(Loop.SendControlByte()); }
+
+void TForm1::FormDestroy() { Loop.Release(); }
 
 void TForm1::ShowBank() {
   const auto boxes = BankBoxes();
   for (int k = 0; k < 8; ++k)
     boxes[static_cast<size_t>(k)]->setChecked(
-        zetl::BankStepSwitchedIn(AntennaParameters.ControlByte, k));
+        zetl::BankStepSwitchedIn(Loop.Parameters().ControlByte, k));
 }
 
 void TForm1::WriteReport() {
@@ -209,29 +187,24 @@ void TForm1::WriteReport() {
       Text(ui->ComboBox5->currentText()), Text(ui->ComboBox6->currentText()),
       Text(ui->ComboBox7->currentText()), Text(ui->ComboBox1->currentText())};
   const auto lines =
-      zetl::ReportLines(AntennaParameters, selectors, zetl::CurrentDecimalSeparator());
+      zetl::ReportLines(Loop.Parameters(), selectors, zetl::CurrentDecimalSeparator());
   int index = 0;
   for (const std::string& line : lines) ui->Memo1->SetLine(index++, Text(line));
 }
 
-// The port step that ends every Calculate: the held port is released, the current port is
-// opened afresh (an error leaves the command with no port held), and the control byte goes
-// out when automatic sending is on.
-void TForm1::ReopenPort() {
-  const auto& p = AntennaParameters;
-  SerialPort.reset();
-  SerialPort = std::make_unique<TSerial>(p.PortNumber, p.BaudRate,
-                                         zetl::DevicePathForPort(PortDevices, p.PortNumber));
-  if (p.AutoSend == 1) SendControlByte();
+// A port that does not open is shown as any error of the command; the send that follows
+// with automatic sending is shown as a send.
+void TForm1::ShowPortStep(const zetl::TCommandResult& result) {
+  if (result.Status == zetl::TCommandStatus::PortUnavailable)
+    zetl::app::ShowError(Text(result.Message));
+  else
+    ShowSend(result);
 }
 
-// The guarded send: whatever goes wrong while sending is shown, and the program ends.
-void TForm1::SendControlByte() {
-  try {
-    if (!SerialPort) throw PortUnavailable(AntennaParameters.PortNumber);
-    SerialPort->SendByte(static_cast<uint8_t>(AntennaParameters.ControlByte & 0xFF));
-  } catch (const zetl::Exception& error) {
-    zetl::app::MessageBox(QString::fromUtf8(error.what()), QStringLiteral("Chyba"));
-    zetl::app::Terminate();
-  }
+// A send without a port is shown, and the program ends. A byte that did not leave in time
+// goes unremarked, as the line gives no answer to check it by.
+void TForm1::ShowSend(const zetl::TCommandResult& result) {
+  if (result.Status != zetl::TCommandStatus::NoPortHeld) return;
+  zetl::app::MessageBox(Text(result.Message), QStringLiteral("Chyba"));
+  zetl::app::Terminate();
 }

@@ -1,5 +1,5 @@
-// The main window: every control of the layout, the parameter set, the held serial port
-// and the command handlers.
+// The main window: every control of the layout and the command handlers, which read the
+// controls, run one of the loop controller's operations and show what it came to.
 #pragma once
 
 #include <QWidget>
@@ -7,11 +7,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "antenna_parameters.h"
-#include "settings.h"
+#include "loop_controller.h"
 
 class QCheckBox;
-class TSerial;
 namespace Ui {
 class TFORM1;
 }
@@ -32,9 +30,7 @@ class TForm1 : public QWidget {
   void Button4Click();  // Set processor
   void FormDestroy();
 
-  zetl::TAntennaParameters AntennaParameters;  // all zero until FormCreate
-  std::unique_ptr<TSerial> SerialPort;         // empty while no port is held
-  zetl::TPortDevices PortDevices;              // COM n -> device, from the settings
+  zetl::TLoopController Loop;  // the parameter set and the held port
 
  private:
   void SetUpFrame();
@@ -43,10 +39,11 @@ class TForm1 : public QWidget {
   void ConnectEvents();
 
   std::array<QCheckBox*, 8> BankBoxes() const;
+  zetl::TApplyEntries ApplyEntries() const;
   void ShowBank();
   void WriteReport();
-  void ReopenPort();
-  void SendControlByte();
+  void ShowPortStep(const zetl::TCommandResult& result);
+  void ShowSend(const zetl::TCommandResult& result);
 
   std::unique_ptr<Ui::TFORM1> ui;
 };

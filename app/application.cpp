@@ -51,9 +51,11 @@ QString UnhandledErrorText(const QString& message) {
   return message;
 }
 
-void ShowException(const std::exception& error) {
+void ShowException(const std::exception& error) { ShowError(QString::fromUtf8(error.what())); }
+
+void ShowError(const QString& message) {
   if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
-  MessageBox(UnhandledErrorText(QString::fromUtf8(error.what())), ApplicationTitle());
+  MessageBox(UnhandledErrorText(message), ApplicationTitle());
 }
 
 void Terminate() {

@@ -23,6 +23,8 @@ void MessageBox(const QString& text, const QString& caption);
 QString UnhandledErrorText(const QString& message);
 // Shows an error that escaped a handler in the error box, captioned with the title.
 void ShowException(const std::exception& error);
+// The same for an error's message that a command reported.
+void ShowError(const QString& message);
 
 // Asks the message loop to end once the running handler has returned; exit code 0.
 void Terminate();

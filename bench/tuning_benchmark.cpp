@@ -11,15 +11,23 @@
 #include <numbers>
 #include <string>
 
-#include "default_parameters.h"
+#include "memory_ini_file.h"
 #include "ratio_reporter.h"
 #include "report.h"
+#include "settings.h"
 #include "tuning.h"
 
 namespace {
 
 using zetl::TAntennaParameters;
-using zetl::testing_support::DefaultParameters;
+
+// The parameter set as the program starts without a settings file.
+TAntennaParameters DefaultParameters() {
+  TAntennaParameters p;
+  zetl::TPortDevices devices;
+  zetl::FillParameters(zetl::TMemoryIniFile(), p, devices);
+  return p;
+}
 
 const zetl::TReportSelectorTexts Selectors{"cm", "mm", "pF", "Měď"};
 

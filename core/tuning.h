@@ -30,4 +30,9 @@ constexpr bool BankStepSwitchedIn(int32_t controlByte, int k) {
   return ((controlByte >> k) & 1) != 0;
 }
 
+// The byte on the line for a control byte: its low eight bits.
+constexpr uint8_t ControlByteOnLine(int32_t controlByte) {
+  return static_cast<uint8_t>(controlByte & 0xFF);
+}
+
 }  // namespace zetl

@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include "report_memo.h"
+#include "seven_megahertz_report.h"
 #include "window_fixture.h"
 
 namespace {
@@ -17,31 +18,8 @@ const QString FrequencyBox =
     QStringLiteral("Byla zadána špatně hodnota frekvence / Chyba zadávání");
 const QString PortBox = QStringLiteral("Port COM2 není k dispozici. / Zetl");
 
-const QStringList SevenMegahertzReport{
-    QStringLiteral("Zadaná frekvence:           7000000 Hz"),
-    QString(),
-    QStringLiteral("Parametry antény:"),
-    QString(),
-    QStringLiteral("     Průměr cívky:          47cm"),
-    QStringLiteral("     Průměr vodiče:         4mm"),
-    QStringLiteral("     Počet závitů:          1"),
-    QStringLiteral("     Parazitní kapacita:    0pF"),
-    QString(),
-    QStringLiteral("Materiál:                   Měď"),
-    QStringLiteral("     ur:                    0.99999"),
-    QStringLiteral("     u0:                    1.25663706143592E-6  H.m-1"),
-    QStringLiteral("     Konduktivita:          56000000  S.m-1"),
-    QString(),
-    QStringLiteral("Výpočet:"),
-    QString(),
-    QStringLiteral("     Délka vodiče:          1.4765485471872  m"),
-    QStringLiteral("     Hloubka vniku:         2.54202179377352E-5"),
-    QStringLiteral("     Odpor vodiče:          0.0825411603808313  Ohm"),
-    QStringLiteral("     Indukčnost:            1.50484775666427E-6  H"),
-    QStringLiteral("     Kapacita:              3.43519676467213E-10  F"),
-    QString(),
-    QString(),  // line 22 is never written
-};
+// The memo's 23rd line is never written.
+const QStringList SevenMegahertzMemo = SevenMegahertzReport + QStringList{QString()};
 
 // A pseudo-terminal standing in for the tuning processor's serial line.
 class TPseudoTerminal {
@@ -97,10 +75,10 @@ class TCalculateCommandTest : public TWindowTest {
     OpenWithMissingPort();
     QCOMPARE(Calculate("7"), QStringList{PortBox});
     QCOMPARE(Ticks(), QStringLiteral("x.x.x.x."));  // 4, 16, 64 and 256 pF
-    QCOMPARE(Window->AntennaParameters.ControlByte, 85);
-    QCOMPARE(Report(), SevenMegahertzReport);
+    QCOMPARE(Window->Loop.Parameters().ControlByte, 85);
+    QCOMPARE(Report(), SevenMegahertzMemo);
     QVERIFY(!Find<QCheckBox>(*Window, "CheckBox1")->isChecked());
-    QVERIFY(Window->SerialPort == nullptr);
+    QVERIFY(Window->Loop.HeldPort() == nullptr);
   }
 
   void otherFrequencies_data() {
@@ -126,7 +104,7 @@ class TCalculateCommandTest : public TWindowTest {
     QFETCH(int, controlByte);
     OpenWithMissingPort();
     QCOMPARE(Calculate(entry, unit), QStringList{PortBox});
-    QCOMPARE(Window->AntennaParameters.ControlByte, controlByte);
+    QCOMPARE(Window->Loop.Parameters().ControlByte, controlByte);
     for (int k = 0; k < 8; ++k)
       QCOMPARE(BankBoxes()[k]->isChecked(), ((controlByte >> k) & 1) == 1);
   }
@@ -168,7 +146,7 @@ class TCalculateCommandTest : public TWindowTest {
 
     QCOMPARE(Calculate(entry, unit), boxes);
     QCOMPARE(Ticks(), QStringLiteral("x.x.x.x."));
-    QCOMPARE(Window->AntennaParameters.ControlByte, 85);
+    QCOMPARE(Window->Loop.Parameters().ControlByte, 85);
     QCOMPARE(Report(), report);
   }
 
@@ -197,11 +175,11 @@ class TCalculateCommandTest : public TWindowTest {
     auto* loopDiameter = Find<QLineEdit>(*Window, "LabeledEdit1");
     loopDiameter->setText("0");
     QCOMPARE(Press("Button2"), QStringList());
-    QCOMPARE(Window->AntennaParameters.LoopDiameter, 0);
+    QCOMPARE(Window->Loop.Parameters().LoopDiameter, 0);
 
     QCOMPARE(Calculate("7"), QStringList{"Floating point division by zero. / Zetl"});
     QCOMPARE(Ticks(), QStringLiteral("x.x.x.x."));
-    QCOMPARE(Window->AntennaParameters.ControlByte, 85);
+    QCOMPARE(Window->Loop.Parameters().ControlByte, 85);
     QCOMPARE(Report(), report);
   }
 
@@ -221,7 +199,7 @@ class TCalculateCommandTest : public TWindowTest {
     TBoxRecorder recorder;
     QTest::keyClick(button, Qt::Key(key));
     QCOMPARE(recorder.Shown(), QStringList{PortBox});
-    QCOMPARE(Window->AntennaParameters.ControlByte, 85);
+    QCOMPARE(Window->Loop.Parameters().ControlByte, 85);
   }
 
   // Every line of the report fits on one shown line of the report area.
@@ -257,7 +235,7 @@ class TCalculateCommandTest : public TWindowTest {
     clear->setFocus(Qt::TabFocusReason);
     QTest::keyClick(clear, Qt::Key_Space);
     QVERIFY(clear->isChecked());
-    QCOMPARE(Window->AntennaParameters.ControlByte, 85);
+    QCOMPARE(Window->Loop.Parameters().ControlByte, 85);
     Calculate("7");
     QVERIFY(!clear->isChecked());
 
@@ -274,7 +252,7 @@ class TCalculateCommandTest : public TWindowTest {
     WriteSettingsFile("[Zarizeni]\nCOM2=" + line.SlavePath.toLocal8Bit() + "\n");
     Window = OpenWindow();
     QCOMPARE(Calculate("7"), QStringList());
-    QVERIFY(Window->SerialPort != nullptr);
+    QVERIFY(Window->Loop.HeldPort() != nullptr);
     QCOMPARE(line.Received(1000), QByteArray("\x55"));
 
     // "Nastavit procesor" sends the same byte again over the held port.

@@ -278,7 +278,7 @@ class TWindowLayoutTest : public TWindowTest {
     QVERIFY(recorder.Boxes.isEmpty());
     QCOMPARE(Find<TReportMemo>(*Window, "Memo1")->Line(0), QString());
     QVERIFY(Window->isVisible());
-    QCOMPARE(Window->AntennaParameters.Frequency, 0.0);
+    QCOMPARE(Window->Loop.Parameters().Frequency, 0.0);
   }
 
   void noAccelerators() {

@@ -174,7 +174,7 @@ class TDeliveryWindowTest : public TWindowTest {
       QCOMPARE(Calculate(entry), boxes);
       QCOMPARE(Ticks(), ticks);
       QCOMPARE(Find<TReportMemo>(*Window, "Memo1")->Line(0), firstReportLine);
-      QVERIFY(Window->SerialPort == nullptr);
+      QVERIFY(Window->Loop.HeldPort() == nullptr);
       QVERIFY(Window->isVisible());
     }
 
@@ -190,7 +190,7 @@ class TDeliveryWindowTest : public TWindowTest {
     QVERIFY(StartSimulator());
     OpenWindowOnCom2();
     QCOMPARE(Calculate("3.5"), conversionBox);
-    QVERIFY(Window->SerialPort == nullptr);
+    QVERIFY(Window->Loop.HeldPort() == nullptr);
     QCOMPARE(Calculate("7"), QStringList());
     QCOMPARE(Calculate("3.5"), conversionBox);
     QCOMPARE(OpenByAnotherProgram(), PortNotAvailable);  // still the 7 MHz press's port
@@ -238,7 +238,7 @@ class TDeliveryWindowTest : public TWindowTest {
     QCOMPARE(OpenByAnotherProgram(), PortNotAvailable);
 
     QCOMPARE(Calculate("10"), QStringList{"Port COM3 není k dispozici. / Zetl"});
-    QVERIFY(Window->SerialPort == nullptr);
+    QVERIFY(Window->Loop.HeldPort() == nullptr);
     QCOMPARE(OpenByAnotherProgram(), QString());
   }
 

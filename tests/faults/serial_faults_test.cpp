@@ -223,7 +223,7 @@ class TSerialFaultsTest : public TWindowTest {
       const TPress press = Calculate(entry);
       QCOMPARE(press.Boxes, QStringList{PortBox});
       QCOMPARE_LT(press.Milliseconds, PressLimitMs);
-      QVERIFY(Window->SerialPort == nullptr);
+      QVERIFY(Window->Loop.HeldPort() == nullptr);
     }
     QCOMPARE(Ticks(), QStringLiteral("x.x.x..."));  // 14 MHz: 4, 16 and 64 pF
     QVERIFY(Find<TReportMemo>(*Window, "Memo1")->Line(0).contains(QLatin1String("14000000 Hz")));
@@ -257,7 +257,7 @@ class TSerialFaultsTest : public TWindowTest {
       QCOMPARE(press.Boxes, QStringList{PortBox});
       QCOMPARE_LT(press.Milliseconds, PressLimitMs);
       QCOMPARE(Ticks(), QStringLiteral("x.x.x.x."));
-      QVERIFY(Window->SerialPort == nullptr);
+      QVERIFY(Window->Loop.HeldPort() == nullptr);
       QVERIFY(Received().empty());
     }
     QCOMPARE(Calculate("7").Boxes, QStringList());

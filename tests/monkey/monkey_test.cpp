@@ -128,9 +128,9 @@ class TMonkeyTest : public TWindowTest {
   }
 
   TSnapshot Snapshot() const {
-    return {Window->AntennaParameters,
+    return {Window->Loop.Parameters(),
             Ticks(),
-            Window->SerialPort.get(),
+            Window->Loop.HeldPort(),
             PortIsSimulator,
             Get<QLineEdit>("Edit1")->text(),
             Get<QComboBox>("ComboBox4")->currentIndex(),
@@ -336,7 +336,7 @@ class TMonkeyTest : public TWindowTest {
 
   QString CheckCalculate(const TSnapshot& before, const QStringList& shown) {
     const TPredictedCalculation predicted = PredictCalculation(before);
-    const auto& now = Window->AntennaParameters;
+    const auto& now = Window->Loop.Parameters();
     if (now.ControlByte != predicted.After.ControlByte)
       return QStringLiteral("ControlByte %1, expected %2")
           .arg(now.ControlByte)
@@ -346,7 +346,7 @@ class TMonkeyTest : public TWindowTest {
       if (shown != QStringList{EscapedErrorBox(predicted.Error)})
         return QStringLiteral("error boxes ") + shown.join(u'|');
       if (Ticks() != before.Ticks) return QStringLiteral("the bank changed on an error");
-      if (Window->SerialPort.get() != before.Port) return QStringLiteral("the port changed");
+      if (Window->Loop.HeldPort() != before.Port) return QStringLiteral("the port changed");
       return {};
     }
 
@@ -365,13 +365,13 @@ class TMonkeyTest : public TWindowTest {
 
     // The port step: the held port is released and the current one opened afresh.
     const int32_t portNumber = now.PortNumber;
-    if (Window->SerialPort == nullptr) {
+    if (Window->Loop.HeldPort() == nullptr) {
       ++Counts.PortErrors;
       expected << EscapedErrorBox(PortMessage(portNumber));
       if (portNumber == 2) return QStringLiteral("COM2, the simulator, did not open");
     }
     if (shown != expected) return QStringLiteral("boxes ") + shown.join(u'|');
-    PortIsSimulator = Window->SerialPort != nullptr && portNumber == 2;
+    PortIsSimulator = Window->Loop.HeldPort() != nullptr && portNumber == 2;
     if (PortIsSimulator && now.AutoSend == 1) return CheckSentByte(now.ControlByte);
     return {};
   }
@@ -389,8 +389,8 @@ class TMonkeyTest : public TWindowTest {
           QStringLiteral("'%1' is not a valid integer value").arg(before.Edit2));
     if (shown != expected) return QStringLiteral("apply boxes ") + shown.join(u'|');
     const int32_t portNumber = port ? *port : before.Parameters.PortNumber;
-    if (Window->AntennaParameters.PortNumber != portNumber) return QStringLiteral("port number");
-    if (Window->SerialPort.get() != before.Port) return QStringLiteral("apply touched the port");
+    if (Window->Loop.Parameters().PortNumber != portNumber) return QStringLiteral("port number");
+    if (Window->Loop.HeldPort() != before.Port) return QStringLiteral("apply touched the port");
     return {};
   }
 
@@ -404,7 +404,7 @@ class TMonkeyTest : public TWindowTest {
       return {};
     }
     if (!shown.isEmpty()) return QStringLiteral("set processor boxes ") + shown.join(u'|');
-    if (Window->SerialPort.get() != before.Port) return QStringLiteral("the port changed");
+    if (Window->Loop.HeldPort() != before.Port) return QStringLiteral("the port changed");
     if (before.PortIsSimulator) return CheckSentByte(before.Parameters.ControlByte);
     return {};
   }

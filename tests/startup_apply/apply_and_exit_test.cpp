@@ -121,7 +121,7 @@ class TApplyAndExitTest : public TWindowTest {
     for (const QString& entry : entries) Enter(*Window, entry);
 
     QCOMPARE(Press("Button2"), boxes);
-    QCOMPARE(Fields(Window->AntennaParameters), FieldsAfter(applied));
+    QCOMPARE(Fields(Window->Loop.Parameters()), FieldsAfter(applied));
     QCOMPARE(FileBytes(QStringLiteral("nastaveni.ini")), saved);
     QCOMPARE(QFile::exists(QStringLiteral("nastaveni.ini")), !saved.isNull());
     // The controls go on showing what the operator entered.
@@ -211,7 +211,7 @@ class TApplyAndExitTest : public TWindowTest {
     const TImmutable readOnly(directory ? QDir::currentPath() : path);
     if (!readOnly.Set) QSKIP("the immutable flag cannot be set here");
     QCOMPARE(Press("Button2"), QStringList{"Unable to write to " + path + ". / Zetl"});
-    QCOMPARE(Fields(Window->AntennaParameters), FieldsAfter([](zetl::TAntennaParameters& p) {
+    QCOMPARE(Fields(Window->Loop.Parameters()), FieldsAfter([](zetl::TAntennaParameters& p) {
                p.LoopDiameter = 120;
                p.PortNumber = 5;
              }));

@@ -41,8 +41,8 @@ class TPortChangeTest : public TWindowTest {
     Enter(*Window, QStringLiteral("Edit2=3"));
     Enter(*Window, QStringLiteral("ComboBox3=19200"));
     QCOMPARE(Press("Button2"), QStringList());
-    QCOMPARE(Window->AntennaParameters.PortNumber, 3);
-    QCOMPARE(Window->AntennaParameters.BaudRate, 19200);
+    QCOMPARE(Window->Loop.Parameters().PortNumber, 3);
+    QCOMPARE(Window->Loop.Parameters().BaudRate, 19200);
     QCOMPARE(Press("Button4"), QStringList());
     QCOMPARE(com2.LinesThrough(SevenMegahertz(9600)), QStringList{SevenMegahertz(9600)});
     QCOMPARE(com2.LinesThrough(SevenMegahertz(9600)), QStringList{SevenMegahertz(9600)});
@@ -86,7 +86,7 @@ class TPortChangeTest : public TWindowTest {
     QCOMPARE(Press("Button4"), QStringList());
     QCOMPARE(com2.LinesThrough(SevenMegahertz(9600)), QStringList{SevenMegahertz(9600)});
     QCOMPARE(Press("Button2"), QStringList());
-    QCOMPARE(Window->AntennaParameters.AutoSend, 0);
+    QCOMPARE(Window->Loop.Parameters().AutoSend, 0);
     QCOMPARE(Calculate("10"), QStringList());
     Window.reset();
     QCOMPARE(com2.LinesThroughMarker(), QStringList{Marker});

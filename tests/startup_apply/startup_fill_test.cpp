@@ -11,8 +11,8 @@ class TStartupFillTest : public TWindowTest {
   void withoutFile() {
     Window = OpenWindow();
     QCOMPARE(Shown(*Window), ShownAfter());
-    QCOMPARE(Fields(Window->AntennaParameters), Fields(StartedWithoutFile()));
-    QVERIFY(Window->SerialPort == nullptr);
+    QCOMPARE(Fields(Window->Loop.Parameters()), Fields(StartedWithoutFile()));
+    QVERIFY(Window->Loop.HeldPort() == nullptr);
     QCOMPARE(Ticks(), QStringLiteral("........"));
     QCOMPARE(FilesInCurrentDirectory(), QStringList());  // the load creates nothing
   }
@@ -132,11 +132,11 @@ class TStartupFillTest : public TWindowTest {
     WriteSettingsFile(stored);
     Window = OpenWindow();
     QCOMPARE(Shown(*Window), shown);
-    QCOMPARE(Fields(Window->AntennaParameters), FieldsAfter(loaded));
+    QCOMPARE(Fields(Window->Loop.Parameters()), FieldsAfter(loaded));
 
     for (const QString& entry : entries) Enter(*Window, entry);
     QCOMPARE(Press("Button2"), boxes);
-    QCOMPARE(Fields(Window->AntennaParameters), FieldsAfter(applied));
+    QCOMPARE(Fields(Window->Loop.Parameters()), FieldsAfter(applied));
     QCOMPARE(FileBytes(QStringLiteral("nastaveni.ini")), saved);
   }
 
@@ -148,13 +148,13 @@ class TStartupFillTest : public TWindowTest {
     Window = OpenWindow();
     Enter(*Window, QStringLiteral("Edit1=7"));
     QCOMPARE(Press("Button1"), QStringList{"Floating point division by zero. / Zetl"});
-    QCOMPARE(Window->AntennaParameters.ControlByte, 0);
+    QCOMPARE(Window->Loop.Parameters().ControlByte, 0);
 
     QCOMPARE(Press("Button2"), QStringList());
-    QCOMPARE(Window->AntennaParameters.LoopUnitFactor, 0.01);
+    QCOMPARE(Window->Loop.Parameters().LoopUnitFactor, 0.01);
     // Now the calculation goes through to the port step, which finds no device.
     QCOMPARE(Press("Button1"), QStringList{"Port COM2 není k dispozici. / Zetl"});
-    QCOMPARE(Window->AntennaParameters.ControlByte, 85);
+    QCOMPARE(Window->Loop.Parameters().ControlByte, 85);
   }
 };
 

@@ -28,6 +28,20 @@ void SaveSettings(TIniProfile& IniFile, const TAntennaParameters& p);
 void LoadSettings(const std::string& path, TAntennaParameters& p, TPortDevices& devices);
 void SaveSettings(const std::string& path, const TAntennaParameters& p);
 
+// What the start-up fill leaves for the controls: the material row, and for each unit
+// whether its stored row exists (otherwise the layout's row stays shown).
+struct TStartupFill {
+  int32_t MaterialIndex = 0;
+  bool LoopUnitValid = false;
+  bool WireUnitValid = false;
+  bool CapacitanceUnitValid = false;
+};
+
+// The parameter set at start-up: the fixed constants, the stored values (defaults for what
+// is missing), the material's constants and the unit factors of stored rows, the bank.
+TStartupFill FillParameters(const TIniProfile& IniFile, TAntennaParameters& p,
+                            TPortDevices& devices);
+
 // The device for COM n: the [Zarizeni] entry, else /dev/ttyS(n-1) for n >= 1, else "".
 std::string DevicePathForPort(const TPortDevices& devices, int32_t portNumber);
 

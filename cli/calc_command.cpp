@@ -1,0 +1,136 @@
+// zetl calc FREQUENCY: the window's calculation, printed as text or JSON, and optionally sent.
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTextStream>
+
+#include "commands.h"
+#include "exit_status.h"
+#include "frequency_text.h"
+#include "number_text.h"
+#include "report.h"
+#include "settings_keys.h"
+#include "tuning.h"
+
+namespace zetl::cli {
+
+namespace {
+
+// The item a selector shows for a stored row: the row's item, or for a row outside the
+// table the layout's row, which is the key's default.
+std::string Item(auto items, int32_t row, bool valid, int32_t layoutRow) {
+  return std::string(items[static_cast<size_t>(valid ? row : layoutRow)]);
+}
+
+int32_t DefaultOf(int32_t TAntennaParameters::*field) {
+  for (const TSettingsKey& key : SettingsKeys)
+    if (key.Integer == field) return key.Default;
+  return 0;
+}
+
+TReportSelectorTexts SelectorTexts(const TAntennaParameters& p, const TStartupFill& fill) {
+  return {Item(LengthUnitItems, p.LoopDiameterUnit, fill.LoopUnitValid,
+               DefaultOf(&TAntennaParameters::LoopDiameterUnit)),
+          Item(LengthUnitItems, p.WireDiameterUnit, fill.WireUnitValid,
+               DefaultOf(&TAntennaParameters::WireDiameterUnit)),
+          Item(CapacitanceUnitItems, p.ParasiticCapacitanceUnit, fill.CapacitanceUnitValid,
+               DefaultOf(&TAntennaParameters::ParasiticCapacitanceUnit)),
+          std::string(MaterialItems[static_cast<size_t>(fill.MaterialIndex)])};
+}
+
+QString ControlByteText(int32_t controlByte) {
+  return QStringLiteral("ControlByte: %1 (0x%2)")
+      .arg(controlByte)
+      .arg(QString::number(controlByte, 16).rightJustified(2, u'0').toUpper());
+}
+
+QJsonArray Lines(const std::array<std::string, ReportLineCount>& lines) {
+  QJsonArray array;
+  for (const std::string& line : lines) array.append(QString::fromStdString(line));
+  return array;
+}
+
+QJsonArray SwitchedSteps(int32_t controlByte) {
+  QJsonArray steps;
+  for (int k = 7; k >= 0; --k)
+    if (BankStepSwitchedIn(controlByte, k)) steps.append(4 << k);
+  return steps;
+}
+
+QJsonObject JsonResult(const TAntennaParameters& p, const TReportSelectorTexts& selectors) {
+  return {
+      {"frequency_hz", static_cast<qint64>(p.Frequency)},
+      {"control_byte", p.ControlByte},
+      {"steps_pf", SwitchedSteps(p.ControlByte)},
+      {"report", Lines(ReportLines(p, selectors, "."))},
+      {"inductance_h", p.Inductance},
+      {"capacitance_f", p.Capacitance},
+      {"wire_resistance_ohm", p.WireResistance},
+      {"skin_depth_m", p.SkinDepth},
+      {"wire_length_m", p.WireLength},
+  };
+}
+
+void PrintText(const TAntennaParameters& p, const TReportSelectorTexts& selectors) {
+  QTextStream out(stdout);
+  for (const std::string& line : ReportLines(p, selectors, CurrentDecimalSeparator()))
+    out << QString::fromStdString(line) << "\n";
+  out << ControlByteText(p.ControlByte) << "\n";
+}
+
+// The limits as the sentence names them.
+QString LimitsText(const TAntennaParameters& p) {
+  return QStringLiteral("the limits are %1 Hz to %2 Hz ([Meze frekvence] in the settings)")
+      .arg(p.LowerFrequencyLimit)
+      .arg(p.UpperFrequencyLimit);
+}
+
+}  // namespace
+
+int RunCalc(const QCommandLineParser& parser, const TOptions& options, const QStringList& args) {
+  if (args.size() != 1) {
+    PrintError(QStringLiteral("calc takes one FREQUENCY. See zetl --help."));
+    return ExitUsage;
+  }
+  const TFrequencyText frequency = ParseFrequencyText(args.first().toStdString());
+  using TStatus = TFrequencyText::TStatus;
+  if (frequency.Status == TStatus::NotANumber) {
+    PrintError("'" + args.first() +
+               "' is no frequency: give a number with an optional unit Hz, kHz, MHz or GHz.");
+    return ExitUsage;
+  }
+  if (frequency.Status == TStatus::NotWholeHertz) {
+    PrintError("'" + args.first() + "' is not a whole number of hertz.");
+    return ExitUsage;
+  }
+
+  TLoopController loop;
+  TStartupFill fill;
+  if (!LoadLoop(loop, SettingsPath(parser, options), fill)) return ExitUsage;
+  const auto& p = loop.Parameters();
+
+  const TCommandResult result = frequency.Status == TStatus::TooLarge
+                                    ? TCommandResult{TCommandStatus::OutOfRange, {}}
+                                    : loop.CalculateHz(frequency.Hz);
+  if (result.Status == TCommandStatus::OutOfRange) {
+    PrintError("The frequency " + args.first() + " lies outside the limits: " + LimitsText(p) +
+               ".");
+    return ExitRefused;
+  }
+  if (!result.Done()) {
+    PrintError(QString::fromStdString("The calculation failed: " + result.Message) + " (" +
+               LimitsText(p) + ").");
+    return ExitRefused;
+  }
+
+  const TReportSelectorTexts selectors = SelectorTexts(p, fill);
+  if (parser.isSet(options.Json))
+    QTextStream(stdout) << QJsonDocument(JsonResult(p, selectors)).toJson(QJsonDocument::Indented);
+  else
+    PrintText(p, selectors);
+
+  if (parser.isSet(options.Send)) return SendOnConfiguredPort(loop);
+  return ExitDone;
+}
+
+}  // namespace zetl::cli

@@ -1,0 +1,38 @@
+// What every command gets: its arguments and options, and the loaded loop controller.
+#pragma once
+
+#include <QCommandLineParser>
+#include <QString>
+#include <QStringList>
+#include <string>
+
+#include "loop_controller.h"
+
+namespace zetl::cli {
+
+struct TOptions {
+  QCommandLineOption Settings{"settings", "Read the parameters from FILE instead of nastaveni.ini.",
+                              "FILE"};
+  QCommandLineOption Send{"send", "calc: send the control byte to the configured port."};
+  QCommandLineOption Json{"json", "calc: print one JSON object instead of text."};
+  QCommandLineOption Power{"power", "calc: transmitter power for the capacitor voltage (100).",
+                           "W"};
+  QCommandLineOption Rig{"rig", "follow, or the window: the rigctld address (localhost:4532).",
+                         "HOST[:PORT]"};
+};
+
+// One line on standard error, "zetl: " and the sentence.
+void PrintError(const QString& sentence);
+
+// The settings file the command reads: --settings FILE, else nastaveni.ini here.
+std::string SettingsPath(const QCommandLineParser& parser, const TOptions& options);
+
+// Loads the loop's parameters as the window does at start-up. False (with the error
+// printed) when the file exists but cannot be read; a missing file gives the defaults.
+bool LoadLoop(TLoopController& loop, const std::string& settingsPath, TStartupFill& fill);
+
+// The port step of a command line send: opens the configured port and sends ControlByte.
+// Returns the exit status, with the error printed.
+int SendOnConfiguredPort(TLoopController& loop);
+
+}  // namespace zetl::cli

@@ -1,0 +1,111 @@
+#include "command_line.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
+
+#include "commands.h"
+#include "exit_status.h"
+
+namespace zetl::cli {
+
+namespace {
+
+struct TCommand {
+  const char* Synopsis;
+  std::function<int(const QCommandLineParser&, const TOptions&, const QStringList&)> Run;
+  // The options the command takes besides --settings.
+  std::vector<const QCommandLineOption*> (*Options)(const TOptions&);
+};
+
+const std::map<QString, TCommand>& Commands() {
+  static const std::map<QString, TCommand> commands{
+      {"calc",
+       {"calc FREQUENCY     compute the loop at FREQUENCY (7MHz, 7.074MHz, 3500kHz, 7074000)",
+        RunCalc,
+        [](const TOptions& o) {
+          return std::vector<const QCommandLineOption*>{&o.Send, &o.Json, &o.Power};
+        }}},
+      {"send",
+       {"send BYTE          send one switch pattern (0 to 255, or 0x00 to 0xff) to the port",
+        RunSend, [](const TOptions&) { return std::vector<const QCommandLineOption*>{}; }}},
+  };
+  return commands;
+}
+
+QString Description() {
+  QString text = QStringLiteral(
+      "Tunes a magnetic loop antenna through its capacitor bank.\n"
+      "Without a command, opens the window.\n\nCommands:\n");
+  for (const auto& [word, command] : Commands())
+    text += "  " + QString::fromUtf8(command.Synopsis) + "\n";
+  text += QStringLiteral(
+      "\nExit status: 0 done; 1 the frequency was refused; 2 usage error;\n"
+      "3 the port could not be opened or the byte not sent.");
+  return text;
+}
+
+bool Set(const QCommandLineParser& parser, const QCommandLineOption& option) {
+  return parser.isSet(option);
+}
+
+}  // namespace
+
+bool IsCommandLine(int argc, char* argv[]) {
+  return argc > 1 && std::strcmp(argv[1], "--rig") != 0;
+}
+
+int RunCommandLine(int argc, char* argv[]) {
+  QCoreApplication application(argc, argv);
+  QCoreApplication::setApplicationName(QStringLiteral("zetl"));
+  QCoreApplication::setApplicationVersion(QStringLiteral(ZETL_VERSION));
+
+  TOptions options;
+  QCommandLineParser parser;
+  parser.setApplicationDescription(Description());
+  const QCommandLineOption help = parser.addHelpOption();
+  const QCommandLineOption version = parser.addVersionOption();
+  parser.addOptions({options.Settings, options.Send, options.Json, options.Power, options.Rig});
+  parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("calc or send."),
+                               QStringLiteral("[command] [arguments]"));
+
+  if (!parser.parse(QCoreApplication::arguments())) {
+    PrintError(parser.errorText() + " See zetl --help.");
+    return ExitUsage;
+  }
+  if (parser.isSet(help)) {
+    QTextStream(stdout) << parser.helpText();
+    return ExitDone;
+  }
+  if (parser.isSet(version)) {
+    QTextStream(stdout) << "zetl " << ZETL_VERSION << "\n";
+    return ExitDone;
+  }
+
+  QStringList args = parser.positionalArguments();
+  if (args.isEmpty()) {
+    PrintError(QStringLiteral("A command is missing. See zetl --help."));
+    return ExitUsage;
+  }
+  const QString word = args.takeFirst();
+  const auto command = Commands().find(word);
+  if (command == Commands().end()) {
+    PrintError("Unknown command '" + word + "'. See zetl --help.");
+    return ExitUsage;
+  }
+  const auto accepted = command->second.Options(options);
+  for (const QCommandLineOption* option :
+       {&options.Send, &options.Json, &options.Power, &options.Rig}) {
+    if (Set(parser, *option) &&
+        std::find(accepted.begin(), accepted.end(), option) == accepted.end()) {
+      PrintError("The option --" + option->names().first() + " does not go with " + word + ".");
+      return ExitUsage;
+    }
+  }
+  return command->second.Run(parser, options, args);
+}
+
+}  // namespace zetl::cli

@@ -1,0 +1,13 @@
+// The command line's exit statuses, for scripts to branch on.
+#pragma once
+
+namespace zetl::cli {
+
+enum TExitStatus : int {
+  ExitDone = 0,
+  ExitRefused = 1,      // the calculation refused the frequency: limits, arithmetic fault
+  ExitUsage = 2,        // unknown command or option, a text that is no number, unreadable settings
+  ExitPortFailure = 3,  // the port could not be opened or the byte not sent
+};
+
+}  // namespace zetl::cli

@@ -1,0 +1,101 @@
+// The loop's command sequences without a window: the start-up fill, apply, calculate, the
+// port step and sending the control byte. The window, the command line and the follower all
+// run them through here; each operation reports what it came to as a value.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "antenna_parameters.h"
+#include "settings.h"
+
+class TSerial;
+
+namespace zetl {
+
+class TIniProfile;
+
+enum class TCommandStatus {
+  Done,
+  EntryRejected,    // the frequency entry is no decimal number
+  OutOfRange,       // the frequency lies outside the limits
+  Failed,           // an error with its message: a conversion, arithmetic or settings write
+  PortUnavailable,  // the port could not be opened: "Port COMn není k dispozici"
+  NoPortHeld,       // a send with no port held: "Port COMn není k dispozici"
+  NotSent,          // the port is held, but the byte did not leave within the time-out
+};
+
+struct TCommandResult {
+  TCommandStatus Status = TCommandStatus::Done;
+  std::string Message;  // the error's text, for Failed, PortUnavailable and NoPortHeld
+
+  bool Done() const { return Status == TCommandStatus::Done; }
+};
+
+// The apply command's entries, as the controls hold them.
+struct TApplyEntries {
+  std::string LoopDiameter;
+  std::string WireDiameter;
+  std::string BaseCapacitance;
+  int32_t LoopUnitIndex = 0;
+  int32_t WireUnitIndex = 0;
+  int32_t CapacitanceUnitIndex = 0;
+  int32_t MaterialIndex = 0;
+  std::string PortNumber;
+  std::string BaudRate;
+  bool AutoSend = false;
+};
+
+struct TApplyResult {
+  bool ParametersRejected = false;  // a diameter or the base capacitance was no integer
+  TCommandResult Result;            // Failed when the port entries or the save failed
+};
+
+class TLoopController {
+ public:
+  TLoopController();
+  ~TLoopController();
+  TLoopController(const TLoopController&) = delete;
+  TLoopController& operator=(const TLoopController&) = delete;
+
+  // The start-up fill: the fixed constants, the stored parameters (defaults for what is
+  // missing), the material and unit rows and the bank weights.
+  TStartupFill Load(const TIniProfile& settings);
+  TStartupFill Load(const std::string& settingsPath);
+
+  // Takes over the entries and saves the twelve keys to settingsPath. Units are taken
+  // even when a number is refused; a bad port number stops the command before the save.
+  TApplyResult Apply(const TApplyEntries& entries, const std::string& settingsPath);
+
+  // The calculation from the frequency entry and its unit row. ControlByte changes only
+  // when Done. Nothing touches the port: the port step follows with ReopenPort.
+  TCommandResult Calculate(std::string_view entry, int32_t frequencyUnitIndex);
+  // The same for a frequency in hertz, entered in the largest unit that holds it whole.
+  TCommandResult CalculateHz(int64_t hz);
+
+  // The port step that ends every Calculate: the held port is released, the configured
+  // port opened afresh, and the byte sent when automatic sending is on.
+  TCommandResult ReopenPort();
+  // Releases the held port and opens the configured one, without sending.
+  TCommandResult OpenPort();
+  // Sends ControlByte on the held port.
+  TCommandResult SendControlByte();
+  // Sets the switch pattern to send, held within 0..255.
+  void SetControlByte(int32_t controlByte);
+  // Closes the held port.
+  void Release();
+
+  const TAntennaParameters& Parameters() const { return Parameters_; }
+  const TPortDevices& PortDevices() const { return PortDevices_; }
+  const TSerial* HeldPort() const { return Port_.get(); }
+  std::string DevicePath() const;
+
+ private:
+  TAntennaParameters Parameters_;  // all zero until Load
+  TPortDevices PortDevices_;
+  std::unique_ptr<TSerial> Port_;  // empty while no port is held
+};
+
+}  // namespace zetl

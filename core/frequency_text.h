@@ -1,0 +1,34 @@
+// Frequencies as text: the command line's frequency argument, and the frequency entry with
+// its unit as the operator would type it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace zetl {
+
+struct TFrequencyText {
+  enum class TStatus { Hertz, NotANumber, NotWholeHertz, TooLarge };
+  TStatus Status = TStatus::NotANumber;
+  int64_t Hz = 0;  // with Hertz
+};
+
+// Largest frequency the text is converted to; anything above lies beyond every limit.
+inline constexpr int64_t MaxFrequencyTextHz = 1'000'000'000'000'000;
+
+// A decimal number ("7", "7.074", ".5") followed by an optional unit Hz, kHz, MHz or GHz in
+// any letter case, with or without spaces between; a bare number is hertz. The conversion is
+// exact decimal arithmetic: "7.0745MHz" is 7074500 Hz, "1.5Hz" is not a whole number of hertz.
+TFrequencyText ParseFrequencyText(std::string_view text);
+
+// The frequency entry and unit row for a frequency in hertz: the largest unit in which the
+// frequency is a whole number that the entry takes (32-bit). Status false when none does.
+struct TFrequencyEntry {
+  bool Fits = false;
+  std::string Text;
+  int32_t UnitIndex = 0;
+};
+TFrequencyEntry EntryForFrequency(int64_t hz);
+
+}  // namespace zetl

@@ -1,0 +1,200 @@
+// zetl with a command word, run as the operator runs it: the real executable in a temporary
+// current directory, real settings files, zetl-sim as the device.
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "seven_megahertz_report.h"
+#include "simulator_process.h"
+
+namespace {
+
+struct TRun {
+  int Status = -1;
+  QString Out;
+  QString Err;
+};
+
+}  // namespace
+
+class TCommandLineTest : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir Dir;
+
+  QString SettingsFile() const { return Dir.filePath(QStringLiteral("nastaveni.ini")); }
+
+  void WriteSettings(const QByteArray& text) {
+    QFile file(SettingsFile());
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text);
+  }
+
+  TRun Run(const QStringList& arguments, const QString& locale = QStringLiteral("C.UTF-8")) {
+    QProcess process;
+    process.setWorkingDirectory(Dir.path());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), locale);
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));  // the command line needs no display
+    process.setProcessEnvironment(environment);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.start(QStringLiteral(ZETL_PATH), arguments);
+    if (!process.waitForFinished(20000)) {
+      process.kill();
+      process.waitForFinished();
+      return {};
+    }
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+  }
+
+  QJsonObject Json(const QStringList& arguments) {
+    const TRun run = Run(arguments + QStringList{QStringLiteral("--json")});
+    if (run.Status != 0) qWarning() << run.Err;
+    return QJsonDocument::fromJson(run.Out.toUtf8()).object();
+  }
+
+ private slots:
+  void init() {
+    QFile::remove(SettingsFile());
+    QDir(Dir.path()).removeRecursively();
+    QDir().mkpath(Dir.path());
+  }
+
+  void calcPrintsTheReportAndTheByteWithoutTouchingAFile() {
+    const TRun run = Run({"calc", "7MHz"});
+    QCOMPARE(run.Status, 0);
+    QCOMPARE(run.Err, QString());
+    QCOMPARE(run.Out, SevenMegahertzReport.join(u'\n') + "\nControlByte: 85 (0x55)\n");
+    QVERIFY(QDir(Dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+  }
+
+  void calcFollowsTheLocalesDecimalSeparator() {
+    const TRun run = Run({"calc", "7MHz"}, QStringLiteral("cs_CZ.UTF-8"));
+    if (!run.Out.contains(u',')) QSKIP("no Czech locale on this machine");
+    QVERIFY(run.Out.contains(QStringLiteral("Kapacita:              3,43519676467213E-10  F")));
+  }
+
+  void jsonGivesTheSameLinesAndValues() {
+    const QJsonObject result = Json({"calc", "7MHz"});
+    QCOMPARE(result.value("frequency_hz").toInteger(), 7000000);
+    QCOMPARE(result.value("control_byte").toInt(), 85);
+    QCOMPARE(result.value("steps_pf").toArray(), (QJsonArray{256, 64, 16, 4}));
+    QStringList report;
+    for (const QJsonValue line : result.value("report").toArray()) report << line.toString();
+    QCOMPARE(report, SevenMegahertzReport);
+    // Each value, printed with 15 digits, is the report's figure.
+    const auto figure = [&](const char* key) {
+      return QString::number(result.value(QLatin1String(key)).toDouble(), 'G', 15);
+    };
+    QCOMPARE(figure("inductance_h"), QStringLiteral("1.50484775666427E-06"));
+    QCOMPARE(figure("capacitance_f"), QStringLiteral("3.43519676467213E-10"));
+    QCOMPARE(figure("wire_resistance_ohm"), QStringLiteral("0.0825411603808313"));
+    QCOMPARE(figure("skin_depth_m"), QStringLiteral("2.54202179377352E-05"));
+    QCOMPARE(figure("wire_length_m"), QStringLiteral("1.4765485471872"));
+  }
+
+  void frequencyTexts_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qint64>("hertz");
+    QTest::newRow("MHz") << "7MHz" << qint64{7000000};
+    QTest::newRow("decimal MHz") << "7.074MHz" << qint64{7074000};
+    QTest::newRow("half a kHz in MHz") << "7.0745MHz" << qint64{7074500};
+    QTest::newRow("space and kHz") << "3500 kHz" << qint64{3500000};
+    QTest::newRow("letter case") << "14.2mhz" << qint64{14200000};
+    QTest::newRow("bare hertz") << "7074000" << qint64{7074000};
+    QTest::newRow("GHz") << "0.01GHz" << qint64{10000000};
+  }
+  void frequencyTexts() {
+    QFETCH(QString, text);
+    QFETCH(qint64, hertz);
+    QCOMPARE(Json({"calc", text}).value("frequency_hz").toInteger(), hertz);
+  }
+
+  // Rows: settings file, arguments, exit status, a part of the message on standard error.
+  void exitStatuses_data() {
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+    const QByteArray noDevice = "[Zarizeni]\r\nCOM2=/dev/zetl-no-such-tty\r\n";
+    QTest::newRow("above the limit")
+        << QByteArray() << QStringList{"calc", "31MHz"} << 1 << "30 Hz to 30000000 Hz";
+    QTest::newRow("below the stored limit")
+        << QByteArray("[Meze frekvence]\r\nDolni kmitocet=1800000\r\n")
+        << QStringList{"calc", "1MHz"} << 1 << "1800000 Hz to 30000000 Hz";
+    QTest::newRow("beyond every entry")
+        << QByteArray() << QStringList{"calc", "99999999999999Hz"} << 1 << "outside the limits";
+    QTest::newRow("arithmetic fault")
+        << QByteArray("[Antena]\r\nPrumer vodice=0\r\n") << QStringList{"calc", "7MHz"} << 1
+        << "Floating point division by zero";
+    QTest::newRow("not a number") << QByteArray() << QStringList{"calc", "seven"} << 2 << "seven";
+    QTest::newRow("a fraction of a hertz")
+        << QByteArray() << QStringList{"calc", "1.5Hz"} << 2 << "whole number of hertz";
+    QTest::newRow("unknown command")
+        << QByteArray() << QStringList{"tune", "7MHz"} << 2 << "Unknown command 'tune'";
+    QTest::newRow("unknown option")
+        << QByteArray() << QStringList{"calc", "7MHz", "--fast"} << 2 << "fast";
+    QTest::newRow("option of another command")
+        << QByteArray() << QStringList{"send", "1", "--json"} << 2 << "--json";
+    QTest::newRow("settings file is a directory")
+        << QByteArray() << QStringList{"calc", "7MHz", "--settings", "."} << 2
+        << "Cannot read the settings file";
+    QTest::newRow("byte out of range") << QByteArray() << QStringList{"send", "256"} << 2 << "256";
+    QTest::newRow("calc cannot open the port")
+        << noDevice << QStringList{"calc", "7MHz", "--send"} << 3 << "Port COM2 není k dispozici";
+    QTest::newRow("send names the device and the reason")
+        << noDevice << QStringList{"send", "0x55"} << 3
+        << "COM2 (/dev/zetl-no-such-tty): no such device";
+  }
+  void exitStatuses() {
+    QFETCH(QByteArray, settings);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    if (!settings.isNull()) WriteSettings(settings);
+    const TRun run = Run(arguments);
+    QCOMPARE(run.Status, status);
+    QVERIFY2(run.Err.contains(message), qPrintable(run.Err));
+    if (status != 3) QCOMPARE(run.Out, QString());  // results only when there are any
+    if (!settings.isNull()) {
+      QFile file(SettingsFile());
+      QVERIFY(file.open(QIODevice::ReadOnly));
+      QCOMPARE(file.readAll(), settings);  // the command line never writes the settings
+    }
+  }
+
+  void bytesReachTheDevice() {
+    const QString link = Dir.filePath(QStringLiteral("zetl-sim"));
+    TSimulatorProcess simulator(link);
+    QVERIFY(simulator.Ready);
+    WriteSettings("[Zarizeni]\r\nCOM2=" + link.toUtf8() + "\r\n");
+    QCOMPARE(Run({"calc", "7MHz", "--send"}).Status, 0);
+    QCOMPARE(simulator.NextByte(5000), 0x55);
+    QCOMPARE(Run({"send", "0xa5"}).Status, 0);
+    QCOMPARE(simulator.NextByte(5000), 0xA5);
+    QCOMPARE(Run({"send", "7", "--settings", SettingsFile()}).Status, 0);
+    QCOMPARE(simulator.NextByte(5000), 7);
+  }
+
+  void helpAndVersion() {
+    const TRun help = Run({"--help"});
+    QCOMPARE(help.Status, 0);
+    for (const char* word :
+         {"calc FREQUENCY", "send BYTE", "--settings", "--send", "--json", "--power", "--version"})
+      QVERIFY2(help.Out.contains(QLatin1String(word)), word);
+    const TRun version = Run({"--version"});
+    QCOMPARE(version.Status, 0);
+    QVERIFY(QRegularExpression(QStringLiteral("^zetl \\d+\\.\\d+\\.\\d+\n$"))
+                .match(version.Out)
+                .hasMatch());
+  }
+};
+
+QTEST_GUILESS_MAIN(TCommandLineTest)
+#include "command_line_test.moc"
