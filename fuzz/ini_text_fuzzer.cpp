@@ -1,13 +1,16 @@
-// Setting one value in arbitrary INI text, in memory: the value reads back as written, any
-// other value reads as before, and reading and listing never fail.
+// Setting one value and deleting one key in arbitrary INI text, in memory: a set value reads
+// back as written, a deleted key reads as missing with only its lines gone, any other value
+// reads as before, and reading and listing never fail.
 //
 // Input: a first line "section<TAB>key<TAB>value<TAB>other section<TAB>other key", then the
 // text of the file.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ini_text.h"
 #include "require.h"
@@ -53,6 +56,36 @@ bool SameName(std::string_view a, std::string_view b) {
   return true;
 }
 
+// The lines of text, each with its line end.
+std::vector<std::string_view> Lines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    const size_t end = std::min(text.find('\n'), text.size() - 1) + 1;
+    lines.push_back(text.substr(0, end));
+    text.remove_prefix(end);
+  }
+  return lines;
+}
+
+// Whether line, inside a section, would be read as key.
+bool IsLineOfKey(std::string_view line, std::string_view key) {
+  return zetl::FindIniValue("[s]\n" + std::string(line), "s", key).has_value();
+}
+
+// after is before with some of its lines taken out, each of them a line of key.
+bool OnlyLinesOfKeyTakenOut(std::string_view before, std::string_view after, std::string_view key) {
+  const std::vector<std::string_view> kept = Lines(after);
+  size_t next = 0;
+  for (const std::string_view line : Lines(before)) {
+    if (next < kept.size() && line == kept[next]) {
+      ++next;
+    } else if (!IsLineOfKey(line, key)) {
+      return false;
+    }
+  }
+  return next == kept.size();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -70,12 +103,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto [section, key, value, otherSection, otherKey] = fields;
 
   const auto otherBefore = zetl::FindIniValue(text, otherSection, otherKey);
+  const bool sameKey = SameName(otherSection, section) && SameName(otherKey, key);
+
+  // Any names: a name the text cannot hold is never found, so deleting it changes nothing.
+  const std::string deleted = zetl::DeleteIniKey(text, section, key);
+  zetl::IniSectionKeys(deleted, section);
+  Require(!zetl::FindIniValue(deleted, section, key));
+  Require(OnlyLinesOfKeyTakenOut(text, deleted, key));
+  if (!sameKey) Require(zetl::FindIniValue(deleted, otherSection, otherKey) == otherBefore);
+  Require(zetl::DeleteIniKey(deleted, section, key) == deleted);
+
   const std::string changed = zetl::SetIniValue(text, section, key, value);
   zetl::IniSectionKeys(changed, section);
 
   if (!IsPlainSection(section) || !IsPlainKey(key) || !IsPlainValue(value)) return 0;
   Require(zetl::FindIniValue(changed, section, key) == std::string(value));
-  const bool sameKey = SameName(otherSection, section) && SameName(otherKey, key);
   if (!sameKey) Require(zetl::FindIniValue(changed, otherSection, otherKey) == otherBefore);
   // Setting the value it now has changes nothing.
   Require(zetl::SetIniValue(changed, section, key, value) == changed);

@@ -1,0 +1,30 @@
+// An INI file held in memory as its bytes: read and written by the same text rules as the
+// file on disk, without touching any file. A write always succeeds.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ini_profile.h"
+
+namespace zetl {
+
+class TMemoryIniFile : public TIniProfile {
+ public:
+  explicit TMemoryIniFile(std::string text = {});
+
+  // The bytes as a file holding this profile would hold them.
+  const std::string& Text() const { return Text_; }
+
+  std::string ReadString(std::string_view section, std::string_view key,
+                         std::string_view defaultValue) const override;
+  std::vector<std::string> ReadSection(std::string_view section) const override;
+  void WriteString(std::string_view section, std::string_view key, std::string_view value) override;
+  void DeleteKey(std::string_view section, std::string_view key) override;
+
+ private:
+  std::string Text_;
+};
+
+}  // namespace zetl
