@@ -27,6 +27,10 @@ class TIniFile : public TIniProfile {
   // byte of the file as it was. The file is replaced atomically. A refused write raises
   // EIniFileException "Unable to write to <file>" and changes nothing.
   void WriteString(std::string_view section, std::string_view key, std::string_view value) override;
+  // Takes the key out, atomically like WriteString; a file without the key is not written.
+  // A refused write, or a file that exists but cannot be read, raises EIniFileException
+  // "Unable to write to <file>" and changes nothing.
+  void DeleteKey(std::string_view section, std::string_view key) override;
 
  private:
   std::string FileName_;

@@ -27,6 +27,9 @@ class TIniProfile {
   virtual void WriteString(std::string_view section, std::string_view key,
                            std::string_view value) = 0;
   void WriteInteger(std::string_view section, std::string_view key, int32_t value);
+  // Takes the key out so that a read finds it missing, and leaves every other byte as it was.
+  // A missing section or key changes nothing.
+  virtual void DeleteKey(std::string_view section, std::string_view key) = 0;
 
  protected:
   TIniProfile() = default;

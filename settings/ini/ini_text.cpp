@@ -19,12 +19,6 @@ std::string_view Trim(std::string_view s) {
 
 char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// Only ASCII letters fold: the bytes of code page 1250 above 127 must match exactly.
-bool SameName(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                    [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
-}
-
 enum class LineKind { Other, Section, Key };
 
 struct IniLine {
@@ -88,7 +82,7 @@ struct SectionRange {
 std::optional<SectionRange> FindSection(const std::vector<IniLine>& lines,
                                         std::string_view section) {
   for (size_t i = 0; i < lines.size(); ++i) {
-    if (lines[i].Kind != LineKind::Section || !SameName(lines[i].Name, section)) continue;
+    if (lines[i].Kind != LineKind::Section || !SameIniName(lines[i].Name, section)) continue;
     size_t end = i + 1;
     while (end < lines.size() && lines[end].Kind != LineKind::Section) ++end;
     return SectionRange{i, end};
@@ -99,7 +93,7 @@ std::optional<SectionRange> FindSection(const std::vector<IniLine>& lines,
 const IniLine* FindKey(const std::vector<IniLine>& lines, SectionRange range,
                        std::string_view key) {
   for (size_t i = range.Header + 1; i < range.End; ++i) {
-    if (lines[i].Kind == LineKind::Key && SameName(lines[i].Name, key)) return &lines[i];
+    if (lines[i].Kind == LineKind::Key && SameIniName(lines[i].Name, key)) return &lines[i];
   }
   return nullptr;
 }
@@ -123,6 +117,12 @@ std::string Unquoted(std::string_view value) {
 
 }  // namespace
 
+// Only ASCII letters fold: the bytes of code page 1250 above 127 must match exactly.
+bool SameIniName(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
+}
+
 std::optional<std::string> FindIniValue(std::string_view text, std::string_view section,
                                         std::string_view key) {
   const std::vector<IniLine> lines = SplitLines(text);
@@ -140,8 +140,9 @@ std::vector<std::string> IniSectionKeys(std::string_view text, std::string_view 
   if (!range) return keys;
   for (size_t i = range->Header + 1; i < range->End; ++i) {
     if (lines[i].Kind != LineKind::Key) continue;
-    const bool seen = std::any_of(keys.begin(), keys.end(),
-                                  [&](const std::string& k) { return SameName(k, lines[i].Name); });
+    const bool seen = std::any_of(keys.begin(), keys.end(), [&](const std::string& k) {
+      return SameIniName(k, lines[i].Name);
+    });
     if (!seen) keys.emplace_back(lines[i].Name);
   }
   return keys;
@@ -184,6 +185,23 @@ std::string SetIniValue(std::string_view text, std::string_view section, std::st
   result += keyLine;
   result += lineEnd;
   result += text.substr(previous.End);
+  return result;
+}
+
+std::string DeleteIniKey(std::string_view text, std::string_view section, std::string_view key) {
+  const std::vector<IniLine> lines = SplitLines(text);
+  const std::optional<SectionRange> range = FindSection(lines, section);
+  if (!range) return std::string(text);
+  std::string result;
+  size_t copiedUpTo = 0;
+  // A key line follows its section's header, so the line before it marks where it begins.
+  for (size_t i = range->Header + 1; i < range->End; ++i) {
+    if (lines[i].Kind != LineKind::Key || !SameIniName(lines[i].Name, key)) continue;
+    const size_t begin = lines[i - 1].End;
+    result += text.substr(copiedUpTo, begin - copiedUpTo);
+    copiedUpTo = lines[i].End;
+  }
+  result += text.substr(copiedUpTo);
   return result;
 }
 

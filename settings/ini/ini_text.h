@@ -19,6 +19,9 @@ inline constexpr size_t MaxIniValueLength = 2047;
 std::optional<std::string> FindIniValue(std::string_view text, std::string_view section,
                                         std::string_view key);
 
+// Whether two section or key names are the same: ASCII letters match without regard to case.
+bool SameIniName(std::string_view a, std::string_view b);
+
 // The key names of section, in file order, without repeats.
 std::vector<std::string> IniSectionKeys(std::string_view text, std::string_view section);
 
@@ -26,5 +29,10 @@ std::vector<std::string> IniSectionKeys(std::string_view text, std::string_view 
 // key line of its section, or the section added at the end. Every other byte stays.
 std::string SetIniValue(std::string_view text, std::string_view section, std::string_view key,
                         std::string_view value);
+
+// text without key: the key's line in the first section of that name taken out, with any
+// later duplicate there, which would otherwise be read in its place. Every other byte stays;
+// without the section or the key, text is returned as it is.
+std::string DeleteIniKey(std::string_view text, std::string_view section, std::string_view key);
 
 }  // namespace zetl

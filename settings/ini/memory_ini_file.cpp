@@ -20,4 +20,8 @@ void TMemoryIniFile::WriteString(std::string_view section, std::string_view key,
   Text_ = SetIniValue(Text_, section, key, value);
 }
 
+void TMemoryIniFile::DeleteKey(std::string_view section, std::string_view key) {
+  Text_ = DeleteIniKey(Text_, section, key);
+}
+
 }  // namespace zetl
