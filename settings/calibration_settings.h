@@ -1,0 +1,40 @@
+// The calibration points in nastaveni.ini, section [Kalibrace]: one key per point, its
+// frequency in hertz, with the byte found best there as its value ("7030000=88"), and
+// "Pouzit=1" while the calibration is in use. Only the operator's explicit actions write it,
+// one key at a time; lines the program cannot read are reported and left as they are.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "calibration.h"
+#include "ini_profile.h"
+
+namespace zetl {
+
+inline constexpr std::string_view CalibrationSection = "Kalibrace";
+inline constexpr std::string_view CalibrationInUseKey = "Pouzit";
+
+struct TCalibrationSettings {
+  std::vector<TCalibrationPoint> Points;  // by rising frequency
+  bool InUse = false;                     // "Pouzit=1"; absent or invalid is off
+  // The key texts of the section's lines that were ignored, in file order: a key that is no
+  // whole positive number of hertz in plain digits, a byte outside 0..255, a "Pouzit"
+  // other than 0 or 1.
+  std::vector<std::string> InvalidEntries;
+};
+
+// Reads the section; never writes.
+TCalibrationSettings LoadCalibration(const TIniProfile& IniFile);
+
+// Each writes one key, or deletes one, and raises what the profile raises (EIniFileException
+// for the file). A point at a frequency that has one replaces its byte in place.
+// StoreCalibrationPoint raises Exception, writing nothing, for a frequency that is not
+// positive or a byte outside 0..255.
+void StoreCalibrationPoint(TIniProfile& IniFile, TCalibrationPoint point);
+void RemoveCalibrationPoint(TIniProfile& IniFile, int64_t frequencyHz);
+void SetCalibrationInUse(TIniProfile& IniFile, bool inUse);
+
+}  // namespace zetl
