@@ -3,9 +3,11 @@
 #include <QLineEdit>
 #include <QtTest>
 #include <stdexcept>
+#include <string>
 
 #include "application.h"
 #include "errors.h"
+#include "number_text.h"
 #include "window_fixture.h"
 
 using namespace zetl::app;
@@ -65,39 +67,51 @@ class TApplicationTest : public QObject {
     QCOMPARE(UnhandledErrorText(message), shown);
   }
 
-  // An escaped error is shown with the title as caption; the rest of the handler is skipped.
+  // An escaped error is shown with the title as caption; the rest of the handler is skipped
+  // and the caller goes on.
   void guard_data() {
     QTest::addColumn<int>("kind");
-    QTest::newRow("program error") << 0;
-    QTest::newRow("standard library error") << 1;
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("program error") << 0 << "'<b>7' is not a valid integer value. / Zetl";
+    QTest::newRow("standard library error") << 1 << "stoi. / Zetl";
   }
   void guard() {
     QFETCH(int, kind);
+    QFETCH(QString, shown);
     TBoxRecorder recorder;
     bool ranOn = false;
+    bool returned = false;
     Guard([&] {
-      if (kind == 0) throw zetl::EConvertError("'<b>7' is not a valid integer value");
-      throw std::runtime_error("'<b>7' is not a valid integer value");
+      // A step that fails the way the program's steps fail: by throwing.
+      if (kind == 0) zetl::StrToInt("<b>7");
+      if (kind == 1) (void)std::stoi("'<b>7");
       ranOn = true;
     });
+    returned = true;
     QVERIFY(!ranOn);
-    QCOMPARE(recorder.Shown(), QStringList{"'<b>7' is not a valid integer value. / Zetl"});
+    QVERIFY(returned);
+    QCOMPARE(recorder.Shown(), QStringList{shown});
     QCOMPARE(recorder.Boxes[0].Format, Qt::PlainText);  // markup is shown as typed
     QCOMPARE(recorder.Boxes[0].Icon, QMessageBox::Critical);
   }
 
+  // The control that had the focus has it again, whichever of the two it was.
+  void messageBoxGivesTheFocusBack_data() {
+    QTest::addColumn<int>("focused");
+    QTest::newRow("first control") << 0;
+    QTest::newRow("second control") << 1;
+  }
   void messageBoxGivesTheFocusBack() {
+    QFETCH(int, focused);
     QWidget window;
-    auto* first = new QLineEdit(&window);
-    auto* second = new QLineEdit(&window);
+    QLineEdit* const edits[] = {new QLineEdit(&window), new QLineEdit(&window)};
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
-    second->setFocus();
+    edits[focused]->setFocus();
     TBoxRecorder recorder;
     MessageBox(QStringLiteral("text"), QStringLiteral("caption"));
     QCOMPARE(recorder.Shown(), QStringList{"text / caption"});
-    QTRY_COMPARE(QApplication::focusWidget(), second);
-    QVERIFY(first != nullptr);
+    QTRY_COMPARE(QApplication::focusWidget(), edits[focused]);
   }
 
   // The request is posted: the caller runs to its end, then the loop ends with code 0.

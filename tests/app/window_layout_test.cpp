@@ -13,6 +13,9 @@
 #include <QScrollBar>
 #include <QtTest>
 
+#include <cmath>
+
+#include "antenna_parameters.h"
 #include "fixed_row_combo_box.h"
 #include "labeled_edit.h"
 #include "report_memo.h"
@@ -172,6 +175,38 @@ class TWindowLayoutTest : public TWindowTest {
     QCOMPARE(box->view()->sizeHintForRow(0), rowHeight);
     QCOMPARE(box->height(), rowHeight + TFixedRowComboBox::FrameHeight);
     QVERIFY(!box->accessibleName().isEmpty());
+  }
+
+  // The rows the controller selects by index are the rows the operator sees.
+  void selectorRowsAreTheCoresTables_data() {
+    QTest::addColumn<QStringList>("table");
+    const auto texts = [](const auto& items) {
+      QStringList list;
+      for (const std::string_view item : items)
+        list << QString::fromUtf8(item.data(), static_cast<qsizetype>(item.size()));
+      return list;
+    };
+    QTest::newRow("ComboBox4") << texts(zetl::FrequencyUnitItems);
+    QTest::newRow("ComboBox5") << texts(zetl::LengthUnitItems);
+    QTest::newRow("ComboBox6") << texts(zetl::LengthUnitItems);
+    QTest::newRow("ComboBox7") << texts(zetl::CapacitanceUnitItems);
+    QTest::newRow("ComboBox1") << texts(zetl::MaterialItems);
+  }
+  void selectorRowsAreTheCoresTables() {
+    QFETCH(QStringList, table);
+    auto* box = Find<QComboBox>(*Window, QTest::currentDataTag());
+    QStringList shown;
+    for (int i = 0; i < box->count(); ++i) shown << box->itemText(i);
+    QCOMPARE(shown, table);
+  }
+
+  // Each bank box's caption is the weight of the bit it shows.
+  void bankCaptionsAreTheWeights() {
+    const auto& weights = Window->Loop.Parameters().BankWeights;
+    for (int k = 0; k < 8; ++k) {
+      auto* box = Find<QCheckBox>(*Window, qPrintable(QStringLiteral("CheckBox%1").arg(k + 2)));
+      QCOMPARE(box->text(), QStringLiteral("%1 pF").arg(std::lround(weights[size_t(k)] * 1e12)));
+    }
   }
 
   void reportAreaAndBank() {
