@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds ZETL and runs every test: the normal build with
-# warnings as errors, the same tests under AddressSanitizer and UndefinedBehaviorSanitizer,
-# and each fuzz target for a bounded time (FUZZ_SECONDS, 60 by default).
+# warnings as errors, the Debian package, the same tests under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and each fuzz target for a bounded time (FUZZ_SECONDS, 60 by
+# default).
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
 cd "$src"
@@ -15,6 +16,9 @@ export QT_QPA_PLATFORM=offscreen
 cmake --preset ci
 cmake --build --preset ci -j "$jobs"
 ctest --preset ci -j "$jobs"
+
+# The Debian package: lintian, every file in place, the programs run from an unpacked copy.
+scripts/check-package.sh
 
 cmake --preset asan
 cmake --build --preset asan -j "$jobs"
