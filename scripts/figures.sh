@@ -4,11 +4,7 @@
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
 cd "$src"
-scripts/install-deps.sh
+scripts/install-deps.sh --tests
 cmake --preset default >/dev/null
 cmake --build --preset default
-bench=build/default/bench
-for b in bench_tuning bench_serial bench_press_to_byte bench_startup bench_process_start; do
-  echo "== $b"
-  "$bench/$b" "$@"
-done
+scripts/benchmarks.sh build/default "$@"

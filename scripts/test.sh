@@ -6,16 +6,22 @@
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
 cd "$src"
-scripts/install-deps.sh
+scripts/install-deps.sh --tests
 # The number format follows the operator's decimal separator; a Czech locale shows the comma.
 locale -a 2>/dev/null | grep -qi '^cs_CZ\.utf-\?8$' || scripts/make-czech-locale.sh
 
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 
+# Every C++ file as .clang-format lays it out.
+git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
+
 cmake --preset ci
 cmake --build --preset ci -j "$jobs"
 ctest --preset ci -j "$jobs"
+
+# Every benchmark once, with the shortest setting, so none of them rots.
+scripts/benchmarks.sh build/ci --benchmark_min_time=0.001 >/dev/null
 
 # The Debian package: lintian, every file in place, the programs run from an unpacked copy.
 scripts/check-package.sh
