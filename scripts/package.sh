@@ -7,7 +7,7 @@ set -euo pipefail
 exec 3>&1 1>&2
 src=$(cd "$(dirname "$0")/.." && pwd)
 cd "$src"
-scripts/install-deps.sh
+scripts/install-deps.sh --tests
 
 # The flags Debian builds its own packages with: hardening, and source paths relative to
 # the tree so the binaries do not depend on where it was built.
