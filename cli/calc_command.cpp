@@ -3,11 +3,16 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTextStream>
+#include <cmath>
+#include <optional>
 
+#include "calibration_json.h"
 #include "commands.h"
+#include "errors.h"
 #include "exit_status.h"
 #include "frequency_text.h"
 #include "number_text.h"
+#include "readout_text.h"
 #include "report.h"
 #include "settings_keys.h"
 #include "tuning.h"
@@ -78,6 +83,35 @@ void PrintText(const TAntennaParameters& p, const TReportSelectorTexts& selector
   out << ControlByteText(p.ControlByte) << "\n";
 }
 
+// The readout, or none with the reason on standard error.
+std::optional<TTuningReadout> ReadoutOf(const TLoopController& loop, double powerW) {
+  try {
+    return loop.Readout(powerW);
+  } catch (const Exception& error) {
+    PrintError(QStringLiteral("No tuning readout: ") + QString::fromUtf8(error.what()) + ".");
+    return std::nullopt;
+  }
+}
+
+void PrintReadout(const TTuningReadout& readout, bool calibrated) {
+  QTextStream out(stdout);
+  out << "\n";
+  for (const std::string& line : ReadoutLines(readout, CurrentDecimalSeparator(), calibrated))
+    out << QString::fromStdString(line) << "\n";
+}
+
+QJsonValue Number(std::optional<double> value) {
+  return value && std::isfinite(*value) ? QJsonValue(*value) : QJsonValue();
+}
+
+QJsonObject ReadoutJson(const TTuningReadout& readout) {
+  QJsonObject json;
+  for (const TReadoutField& field : ReadoutFields(readout))
+    json.insert(QLatin1String(field.Name.data(), static_cast<qsizetype>(field.Name.size())),
+                Number(field.Value));
+  return json;
+}
+
 // The limits as the sentence names them.
 QString LimitsText(const TAntennaParameters& p) {
   return QStringLiteral("the limits are %1 Hz to %2 Hz ([Meze frekvence] in the settings)")
@@ -92,16 +126,18 @@ int RunCalc(const QCommandLineParser& parser, const TOptions& options, const QSt
     PrintError(QStringLiteral("calc takes one FREQUENCY. See zetl --help."));
     return ExitUsage;
   }
-  const TFrequencyText frequency = ParseFrequencyText(args.first().toStdString());
   using TStatus = TFrequencyText::TStatus;
-  if (frequency.Status == TStatus::NotANumber) {
-    PrintError("'" + args.first() +
-               "' is no frequency: give a number with an optional unit Hz, kHz, MHz or GHz.");
+  const TFrequencyText frequency = ParseFrequencyArgument(args.first());
+  if (frequency.Status == TStatus::NotANumber || frequency.Status == TStatus::NotWholeHertz)
     return ExitUsage;
-  }
-  if (frequency.Status == TStatus::NotWholeHertz) {
-    PrintError("'" + args.first() + "' is not a whole number of hertz.");
-    return ExitUsage;
+  double powerW = DefaultTransmitterPowerW;
+  if (parser.isSet(options.Power)) {
+    bool valid = false;
+    powerW = parser.value(options.Power).toDouble(&valid);
+    if (!valid || !(powerW >= 0) || !std::isfinite(powerW)) {
+      PrintError("'" + parser.value(options.Power) + "' is no power in watts.");
+      return ExitUsage;
+    }
   }
 
   TLoopController loop;
@@ -124,10 +160,16 @@ int RunCalc(const QCommandLineParser& parser, const TOptions& options, const QSt
   }
 
   const TReportSelectorTexts selectors = SelectorTexts(p, fill);
-  if (parser.isSet(options.Json))
-    QTextStream(stdout) << QJsonDocument(JsonResult(p, selectors)).toJson(QJsonDocument::Indented);
-  else
+  const std::optional<TTuningReadout> readout = ReadoutOf(loop, powerW);
+  if (parser.isSet(options.Json)) {
+    QJsonObject json = JsonResult(p, selectors);
+    json.insert("tuning", readout ? ReadoutJson(*readout) : QJsonValue());
+    json.insert("calibration", CalibrationJson(loop));
+    QTextStream(stdout) << QJsonDocument(json).toJson(QJsonDocument::Indented);
+  } else {
     PrintText(p, selectors);
+    if (readout) PrintReadout(*readout, loop.CalibrationApplies());
+  }
 
   if (parser.isSet(options.Send)) return SendOnConfiguredPort(loop);
   return ExitDone;

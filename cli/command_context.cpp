@@ -6,6 +6,7 @@
 
 #include <QTextStream>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 
 #include "exit_status.h"
@@ -47,6 +48,32 @@ bool LoadLoop(TLoopController& loop, const std::string& settingsPath, TStartupFi
   }
   fill = loop.Load(settingsPath);
   return true;
+}
+
+TFrequencyText ParseFrequencyArgument(const QString& text) {
+  const TFrequencyText frequency = ParseFrequencyText(text.toStdString());
+  if (frequency.Status == TFrequencyText::TStatus::NotANumber)
+    PrintError("'" + text +
+               "' is no frequency: give a number with an optional unit Hz, kHz, MHz or GHz.");
+  if (frequency.Status == TFrequencyText::TStatus::NotWholeHertz)
+    PrintError("'" + text + "' is not a whole number of hertz.");
+  return frequency;
+}
+
+std::optional<int32_t> ParseByte(const std::string& text) {
+  int base = 10;
+  std::string_view digits = text;
+  if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
+    base = 16;
+    digits.remove_prefix(2);
+  }
+  int32_t value = -1;
+  const auto [end, error] =
+      std::from_chars(digits.data(), digits.data() + digits.size(), value, base);
+  if (digits.empty() || error != std::errc{} || end != digits.data() + digits.size() || value < 0 ||
+      value > 255)
+    return std::nullopt;
+  return value;
 }
 
 int SendOnConfiguredPort(TLoopController& loop) {

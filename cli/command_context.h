@@ -4,8 +4,11 @@
 #include <QCommandLineParser>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
+#include <optional>
 #include <string>
 
+#include "frequency_text.h"
 #include "loop_controller.h"
 
 namespace zetl::cli {
@@ -30,6 +33,13 @@ std::string SettingsPath(const QCommandLineParser& parser, const TOptions& optio
 // Loads the loop's parameters as the window does at start-up. False (with the error
 // printed) when the file exists but cannot be read; a missing file gives the defaults.
 bool LoadLoop(TLoopController& loop, const std::string& settingsPath, TStartupFill& fill);
+
+// A frequency argument; a text that is no frequency or no whole number of hertz is
+// reported here (the caller returns ExitUsage), one too large for any limit is left to it.
+TFrequencyText ParseFrequencyArgument(const QString& text);
+
+// A switch pattern: 0 to 255 in decimal, or 0x00 to 0xff.
+std::optional<int32_t> ParseByte(const std::string& text);
 
 // The port step of a command line send: opens the configured port and sends ControlByte.
 // Returns the exit status, with the error printed.

@@ -29,6 +29,10 @@ const std::map<QString, TCommand>& Commands() {
         [](const TOptions& o) {
           return std::vector<const QCommandLineOption*>{&o.Send, &o.Json, &o.Power};
         }}},
+      {"calibrate",
+       {"calibrate list|add FREQUENCY BYTE|remove FREQUENCY|on|off\n"
+        "                     the calibration points in the settings file",
+        RunCalibrate, [](const TOptions&) { return std::vector<const QCommandLineOption*>{}; }}},
       {"send",
        {"send BYTE          send one switch pattern (0 to 255, or 0x00 to 0xff) to the port",
         RunSend, [](const TOptions&) { return std::vector<const QCommandLineOption*>{}; }}},
@@ -69,7 +73,8 @@ int RunCommandLine(int argc, char* argv[]) {
   const QCommandLineOption help = parser.addHelpOption();
   const QCommandLineOption version = parser.addVersionOption();
   parser.addOptions({options.Settings, options.Send, options.Json, options.Power, options.Rig});
-  parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("calc or send."),
+  parser.addPositionalArgument(QStringLiteral("command"),
+                               QStringLiteral("calc, send or calibrate."),
                                QStringLiteral("[command] [arguments]"));
 
   if (!parser.parse(QCoreApplication::arguments())) {

@@ -10,6 +10,8 @@
 namespace zetl::cli {
 
 int RunCalc(const QCommandLineParser& parser, const TOptions& options, const QStringList& args);
+int RunCalibrate(const QCommandLineParser& parser, const TOptions& options,
+                 const QStringList& args);
 int RunSend(const QCommandLineParser& parser, const TOptions& options, const QStringList& args);
 
 }  // namespace zetl::cli

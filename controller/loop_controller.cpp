@@ -24,6 +24,7 @@ TLoopController::TLoopController() = default;
 TLoopController::~TLoopController() = default;
 
 TStartupFill TLoopController::Load(const TIniProfile& settings) {
+  Calibration_ = LoadCalibration(settings);
   return FillParameters(settings, Parameters_, PortDevices_);
 }
 
@@ -67,10 +68,24 @@ TApplyResult TLoopController::Apply(const TApplyEntries& entries, const std::str
 }
 
 TCommandResult TLoopController::Calculate(std::string_view entry, int32_t frequencyUnitIndex) {
+  TCommandResult result = CalculateOn(Parameters_, entry, frequencyUnitIndex);
+  if (result.Done()) Accepted_ = Parameters_;
+  return result;
+}
+
+TCommandResult TLoopController::CalculateHz(int64_t hz) {
+  const TFrequencyEntry entry = EntryForFrequency(hz);
+  // No entry holds it: it lies beyond any 32-bit limit.
+  if (!entry.Fits) return {TCommandStatus::OutOfRange, {}};
+  return Calculate(entry.Text, entry.UnitIndex);
+}
+
+TCommandResult TLoopController::CalculateOn(TAntennaParameters& p, std::string_view entry,
+                                            int32_t frequencyUnitIndex) const {
   try {
-    switch (zetl::Calculate(Parameters_, entry, frequencyUnitIndex)) {
+    switch (zetl::Calculate(p, entry, frequencyUnitIndex)) {
       case TCalculationOutcome::Accepted:
-        return {};
+        break;
       case TCalculationOutcome::EntryRejected:
         return {TCommandStatus::EntryRejected, {}};
       case TCalculationOutcome::OutOfRange:
@@ -79,14 +94,8 @@ TCommandResult TLoopController::Calculate(std::string_view entry, int32_t freque
   } catch (const Exception& error) {
     return Failure(TCommandStatus::Failed, error);
   }
-  return {TCommandStatus::Failed, {}};
-}
-
-TCommandResult TLoopController::CalculateHz(int64_t hz) {
-  const TFrequencyEntry entry = EntryForFrequency(hz);
-  // No entry holds it: it lies beyond any 32-bit limit.
-  if (!entry.Fits) return {TCommandStatus::OutOfRange, {}};
-  return Calculate(entry.Text, entry.UnitIndex);
+  if (CalibrationApplies()) p.ControlByte = CalibratedByte(CalibrationFit(), p.Frequency).Byte;
+  return {};
 }
 
 TCommandResult TLoopController::OpenPort() {

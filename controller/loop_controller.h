@@ -5,11 +5,15 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "antenna_parameters.h"
+#include "calibration.h"
+#include "calibration_settings.h"
 #include "settings.h"
+#include "tuning_readout.h"
 
 class TSerial;
 
@@ -25,6 +29,8 @@ enum class TCommandStatus {
   PortUnavailable,  // the port could not be opened: "Port COMn není k dispozici"
   NoPortHeld,       // a send with no port held: "Port COMn není k dispozici"
   NotSent,          // the port is held, but the byte did not leave within the time-out
+  OutOfBankRange,   // no byte of the bank tunes the loop to the frequency
+  NoCalculation,    // the command needs an accepted calculation first
 };
 
 struct TCommandResult {
@@ -51,6 +57,13 @@ struct TApplyEntries {
 struct TApplyResult {
   bool ParametersRejected = false;  // a diameter or the base capacitance was no integer
   TCommandResult Result;            // Failed when the port entries or the save failed
+};
+
+// The byte a frequency would get, worked out without touching the loop or the port.
+struct TByteForecast {
+  TCommandStatus Status = TCommandStatus::Done;  // Done, OutOfRange, OutOfBankRange or Failed
+  int32_t Byte = 0;
+  std::string Message;  // the error's text for Failed
 };
 
 class TLoopController {
@@ -87,15 +100,50 @@ class TLoopController {
   // Closes the held port.
   void Release();
 
+  // Trimming: ControlByte moved by steps (held within 0..255), or set to the byte whose
+  // resonance lies nearest the calculated frequency, then sent on the held port.
+  TCommandResult Trim(int32_t steps);
+  TCommandResult TuneToNearest(double powerW = DefaultTransmitterPowerW);
+
+  // How well ControlByte tunes the loop to the last accepted frequency, from the calibrated
+  // inductance and fixed capacitance while the calibration applies; none before a
+  // calculation was accepted. An input the readout cannot take raises its error.
+  std::optional<TTuningReadout> Readout(double powerW = DefaultTransmitterPowerW) const;
+  // The frequency of the last accepted calculation.
+  std::optional<int64_t> CalculatedHz() const;
+
+  // The byte CalculateHz would send for hz, without side effects.
+  TByteForecast ByteFor(int64_t hz) const;
+
+  // The calibration points as loaded or last written, and the line they give.
+  const TCalibrationSettings& Calibration() const { return Calibration_; }
+  TCalibrationFit CalibrationFit() const;
+  // In use and usable: the calculation sends the calibrated byte.
+  bool CalibrationApplies() const;
+  // Each writes the settings file at settingsPath and reads the calibration back from it.
+  TCommandResult StoreCalibrationPoint(TCalibrationPoint point, const std::string& settingsPath);
+  TCommandResult RemoveCalibrationPoint(int64_t frequencyHz, const std::string& settingsPath);
+  TCommandResult UseCalibration(bool inUse, const std::string& settingsPath);
+
   const TAntennaParameters& Parameters() const { return Parameters_; }
   const TPortDevices& PortDevices() const { return PortDevices_; }
   const TSerial* HeldPort() const { return Port_.get(); }
   std::string DevicePath() const;
 
  private:
+  // The calculation on p, then the calibrated byte while the calibration applies.
+  TCommandResult CalculateOn(TAntennaParameters& p, std::string_view entry,
+                             int32_t frequencyUnitIndex) const;
+  TReadoutInput ReadoutInputFor(const TAntennaParameters& accepted, double powerW) const;
+  template <typename Write>
+  TCommandResult WriteCalibration(const std::string& settingsPath, Write write);
+
   TAntennaParameters Parameters_;  // all zero until Load
   TPortDevices PortDevices_;
   std::unique_ptr<TSerial> Port_;  // empty while no port is held
+  // The parameter set as the last accepted calculation left it.
+  std::optional<TAntennaParameters> Accepted_;
+  TCalibrationSettings Calibration_;
 };
 
 }  // namespace zetl

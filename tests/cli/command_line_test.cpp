@@ -70,13 +70,18 @@ class TCommandLineTest : public QObject {
     const TRun run = Run({"calc", "7MHz"});
     QCOMPARE(run.Status, 0);
     QCOMPARE(run.Err, QString());
-    QCOMPARE(run.Out, SevenMegahertzReport.join(u'\n') + "\nControlByte: 85 (0x55)\n");
+    const QString head = SevenMegahertzReport.join(u'\n') + "\nControlByte: 85 (0x55)\n\n";
+    QCOMPARE(run.Out.left(head.size()), head);
+    // The readout follows, as the tuning window shows it.
+    QVERIFY(run.Out.contains(QStringLiteral("\nRezonance: 7 036.14 kHz\nOdchylka: +36.14 kHz\n")));
+    QVERIFY(run.Out.endsWith(QStringLiteral("Rezonance je mimo šířku pásma.\n")));
     QVERIFY(QDir(Dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
   }
 
   void calcFollowsTheLocalesDecimalSeparator() {
     const TRun run = Run({"calc", "7MHz"}, QStringLiteral("cs_CZ.UTF-8"));
-    if (!run.Out.contains(u',')) QSKIP("no Czech locale on this machine");
+    if (run.Out.contains(QStringLiteral("3.43519676467213E-10")))
+      QSKIP("no Czech locale on this machine");
     QVERIFY(run.Out.contains(QStringLiteral("Kapacita:              3,43519676467213E-10  F")));
   }
 
@@ -97,6 +102,54 @@ class TCommandLineTest : public QObject {
     QCOMPARE(figure("wire_resistance_ohm"), QStringLiteral("0.0825411603808313"));
     QCOMPARE(figure("skin_depth_m"), QStringLiteral("2.54202179377352E-05"));
     QCOMPARE(figure("wire_length_m"), QStringLiteral("1.4765485471872"));
+  }
+
+  // The readout under its field names; the power moves the capacitor voltage alone.
+  void jsonCarriesTheReadout() {
+    const QJsonObject tuning = Json({"calc", "7MHz"}).value("tuning").toObject();
+    QCOMPARE(tuning.keys(),
+             (QStringList{"achieved_capacitance_f", "achieved_resonance_hz", "bandwidth_hz",
+                          "capacitor_voltage_v", "efficiency", "highest_hz", "loss_resistance_ohm",
+                          "lowest_hz", "nearest_byte", "nearest_resonance_hz", "offset_hz", "q",
+                          "radiation_resistance_ohm", "swr"}));
+    QCOMPARE(tuning.value("nearest_byte").toInt(), 86);
+    QCOMPARE(qRound(tuning.value("achieved_resonance_hz").toDouble()), 7036139);
+    QVERIFY(tuning.value("highest_hz").isNull());  // no base capacitance: no upper end
+    QCOMPARE(qRound(tuning.value("capacitor_voltage_v").toDouble()), 2300);
+    const QJsonObject at25W = Json({"calc", "7MHz", "--power", "25"}).value("tuning").toObject();
+    QCOMPARE(qRound(at25W.value("capacitor_voltage_v").toDouble()), 1150);
+    QCOMPARE(at25W.value("swr"), tuning.value("swr"));
+  }
+
+  // Points stored, listed, switched on: the calibrated byte goes out, and the file keeps
+  // every other line as it was.
+  void calibrationThroughTheCommandLine() {
+    const QByteArray stored = "; my loop\r\n[Antena]\r\nPrumer smycky=47\r\n";
+    WriteSettings(stored);
+    QCOMPARE(Run({"calibrate", "add", "7.03MHz", "88"}).Status, 0);
+    QCOMPARE(Run({"calibrate", "add", "14100kHz", "0x0f"}).Status, 0);
+    QCOMPARE(Json({"calc", "7.1MHz"}).value("control_byte").toInt(), 83);  // not in use yet
+    QCOMPARE(Run({"calibrate", "on"}).Status, 0);
+    const QJsonObject result = Json({"calc", "7.1MHz"});
+    QCOMPARE(result.value("control_byte").toInt(), 86);
+    const QJsonObject calibration = result.value("calibration").toObject();
+    QVERIFY(calibration.value("in_use").toBool());
+    QCOMPARE(calibration.value("points").toArray().size(), 2);
+    QCOMPARE(qRound(calibration.value("fixed_capacitance_f").toDouble() * 1e14), 3660);
+    QCOMPARE(result.value("report").toArray().at(0).toString(),
+             QStringLiteral("Zadaná frekvence:           7100000 Hz"));
+
+    const TRun list = Run({"calibrate", "list"});
+    QCOMPARE(list.Status, 0);
+    QVERIFY(list.Out.contains(QStringLiteral("14100000 Hz  byte 15")));
+    QVERIFY(list.Out.contains(QStringLiteral("in use: yes")));
+    QCOMPARE(Run({"calibrate", "remove", "14.1MHz"}).Status, 0);
+    QCOMPARE(Run({"calibrate", "off"}).Status, 0);
+    QFile file(SettingsFile());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), stored + "[Kalibrace]\r\n7030000=88\r\nPouzit=0\r\n");
+    QCOMPARE(Run({"calibrate", "add", "7MHz", "256"}).Status, 2);
+    QCOMPARE(Run({"calibrate", "move"}).Status, 2);
   }
 
   void frequencyTexts_data() {

@@ -1,0 +1,93 @@
+// zetl calibrate list|add FREQUENCY BYTE|remove FREQUENCY|on|off: the calibration points in
+// the settings file, kept as the window keeps them.
+#include <QTextStream>
+
+#include "calibration_json.h"
+#include "commands.h"
+#include "exit_status.h"
+
+namespace zetl::cli {
+
+namespace {
+
+void PrintCalibration(const TLoopController& loop) {
+  QTextStream out(stdout);
+  const TCalibrationFit fit = loop.CalibrationFit();
+  for (const TCalibrationPoint& point : loop.Calibration().Points) {
+    out << point.FrequencyHz << " Hz  byte " << point.Byte;
+    if (const auto resonance = CalibratedResonanceHz(fit, point.Byte))
+      out << "  fit " << QString::number(*resonance, 'f', 0) << " Hz  error "
+          << QString::asprintf("%+.0f", *resonance - static_cast<double>(point.FrequencyHz))
+          << " Hz";
+    out << "\n";
+  }
+  if (fit.Usable())
+    out << "inductance " << QString::number(fit.InductanceH, 'g', 6) << " H, fixed capacitance "
+        << QString::number(fit.FixedCapacitanceF * 1e12, 'f', 2) << " pF, rms error "
+        << QString::number(fit.RmsErrorHz, 'f', 0) << " Hz\n";
+  else
+    out << "not usable: " << CalibrationProblem(fit.Problem) << "\n";
+  out << "in use: "
+      << (loop.CalibrationApplies()  ? "yes"
+          : loop.Calibration().InUse ? "switched on, but not usable"
+                                     : "no")
+      << "\n";
+  for (const std::string& entry : loop.Calibration().InvalidEntries)
+    out << "ignored line in [Kalibrace]: " << QString::fromStdString(entry) << "\n";
+}
+
+int Usage() {
+  PrintError(QStringLiteral(
+      "calibrate takes list, add FREQUENCY BYTE, remove FREQUENCY, on or off. See zetl --help."));
+  return ExitUsage;
+}
+
+}  // namespace
+
+int RunCalibrate(const QCommandLineParser& parser, const TOptions& options,
+                 const QStringList& args) {
+  if (args.isEmpty()) return Usage();
+  const QString action = args.first();
+  const std::size_t expected = action == "add" ? 3 : action == "remove" ? 2 : 1;
+  if (!QStringList{"list", "add", "remove", "on", "off"}.contains(action) ||
+      static_cast<std::size_t>(args.size()) != expected)
+    return Usage();
+
+  std::optional<int64_t> hz;
+  if (action == "add" || action == "remove") {
+    const TFrequencyText frequency = ParseFrequencyArgument(args[1]);
+    if (frequency.Status == TFrequencyText::TStatus::TooLarge || frequency.Hz <= 0) {
+      if (frequency.Status == TFrequencyText::TStatus::Hertz ||
+          frequency.Status == TFrequencyText::TStatus::TooLarge)
+        PrintError("'" + args[1] + "' is no frequency a loop can have.");
+      return ExitUsage;
+    }
+    hz = frequency.Hz;
+  }
+  std::optional<int32_t> byte;
+  if (action == "add") {
+    byte = ParseByte(args[2].toStdString());
+    if (!byte) {
+      PrintError("'" + args[2] + "' is no byte: give 0 to 255, or 0x00 to 0xff.");
+      return ExitUsage;
+    }
+  }
+
+  const std::string path = SettingsPath(parser, options);
+  TLoopController loop;
+  TStartupFill fill;
+  if (!LoadLoop(loop, path, fill)) return ExitUsage;
+
+  TCommandResult written;
+  if (action == "add") written = loop.StoreCalibrationPoint({*hz, *byte}, path);
+  if (action == "remove") written = loop.RemoveCalibrationPoint(*hz, path);
+  if (action == "on" || action == "off") written = loop.UseCalibration(action == "on", path);
+  if (!written.Done()) {
+    PrintError(QString::fromStdString(written.Message) + ".");
+    return ExitUsage;
+  }
+  PrintCalibration(loop);
+  return ExitDone;
+}
+
+}  // namespace zetl::cli

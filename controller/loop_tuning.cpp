@@ -1,0 +1,114 @@
+// The loop controller's tuning beyond the calculation: trimming, the readout, the forecast
+// for a followed frequency, and the calibration points.
+#include <cmath>
+
+#include "errors.h"
+#include "frequency_text.h"
+#include "ini_file.h"
+#include "loop_controller.h"
+#include "tuning.h"
+
+namespace zetl {
+
+TCommandResult TLoopController::Trim(int32_t steps) {
+  SetControlByte(Parameters_.ControlByte + steps);
+  return SendControlByte();
+}
+
+TCommandResult TLoopController::TuneToNearest(double powerW) {
+  std::optional<TTuningReadout> readout;
+  try {
+    readout = Readout(powerW);
+  } catch (const Exception& error) {
+    return {TCommandStatus::Failed, error.what()};
+  }
+  if (!readout) return {TCommandStatus::NoCalculation, {}};
+  if (!readout->NearestByte) return {TCommandStatus::OutOfBankRange, {}};
+  SetControlByte(*readout->NearestByte);
+  return SendControlByte();
+}
+
+std::optional<TTuningReadout> TLoopController::Readout(double powerW) const {
+  if (!Accepted_) return std::nullopt;
+  TReadoutInput input = ReadoutInputFor(*Accepted_, powerW);
+  input.ControlByte = Parameters_.ControlByte;
+  return TuningReadout(input);
+}
+
+std::optional<int64_t> TLoopController::CalculatedHz() const {
+  if (!Accepted_) return std::nullopt;
+  return static_cast<int64_t>(Accepted_->Frequency);
+}
+
+TReadoutInput TLoopController::ReadoutInputFor(const TAntennaParameters& accepted,
+                                               double powerW) const {
+  TReadoutInput input = ReadoutInputOf(accepted, powerW);
+  if (CalibrationApplies()) {
+    const TCalibrationFit fit = CalibrationFit();
+    input.InductanceH = fit.InductanceH;
+    input.FixedCapacitanceF = fit.FixedCapacitanceF;
+  }
+  return input;
+}
+
+TByteForecast TLoopController::ByteFor(int64_t hz) const {
+  const TFrequencyEntry entry = EntryForFrequency(hz);
+  if (!entry.Fits) return {TCommandStatus::OutOfRange, 0, {}};
+  TAntennaParameters p = Parameters_;
+  const TCommandResult result = CalculateOn(p, entry.Text, entry.UnitIndex);
+  if (!result.Done()) return {result.Status, 0, result.Message};
+  try {
+    const bool inBankRange =
+        CalibrationApplies()
+            ? CalibratedByte(CalibrationFit(), p.Frequency).InBankRange
+            : TuningReadout(ReadoutInputFor(p, DefaultTransmitterPowerW)).InBankRange;
+    if (!inBankRange) return {TCommandStatus::OutOfBankRange, p.ControlByte, {}};
+  } catch (const Exception& error) {
+    return {TCommandStatus::Failed, p.ControlByte, error.what()};
+  }
+  return {TCommandStatus::Done, p.ControlByte, {}};
+}
+
+TCalibrationFit TLoopController::CalibrationFit() const {
+  double modelInductance = std::nan("");  // one byte alone then gives no usable line
+  try {
+    modelInductance = LoopInductance(Parameters_);
+  } catch (const Exception&) {
+  }
+  return FitCalibration(Calibration_.Points, modelInductance);
+}
+
+bool TLoopController::CalibrationApplies() const {
+  return Calibration_.InUse && CalibrationFit().Usable();
+}
+
+template <typename Write>
+TCommandResult TLoopController::WriteCalibration(const std::string& settingsPath, Write write) {
+  TIniFile file(settingsPath);
+  try {
+    write(file);
+  } catch (const Exception& error) {
+    return {TCommandStatus::Failed, error.what()};
+  }
+  Calibration_ = LoadCalibration(file);
+  return {};
+}
+
+TCommandResult TLoopController::StoreCalibrationPoint(TCalibrationPoint point,
+                                                      const std::string& settingsPath) {
+  return WriteCalibration(settingsPath,
+                          [&](TIniProfile& file) { zetl::StoreCalibrationPoint(file, point); });
+}
+
+TCommandResult TLoopController::RemoveCalibrationPoint(int64_t frequencyHz,
+                                                       const std::string& settingsPath) {
+  return WriteCalibration(
+      settingsPath, [&](TIniProfile& file) { zetl::RemoveCalibrationPoint(file, frequencyHz); });
+}
+
+TCommandResult TLoopController::UseCalibration(bool inUse, const std::string& settingsPath) {
+  return WriteCalibration(settingsPath,
+                          [&](TIniProfile& file) { SetCalibrationInUse(file, inUse); });
+}
+
+}  // namespace zetl
