@@ -4,6 +4,8 @@
 #include <QCheckBox>
 #include <QIcon>
 #include <QLabel>
+#include <QMenu>
+#include <QShortcut>
 #include <string>
 
 #include "application.h"
@@ -11,6 +13,7 @@
 #include "report.h"
 #include "settings.h"
 #include "tuning.h"
+#include "tuning_window.h"
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wshadow"  // setupUi's parameter is named after the window
 #include "ui_ZETL_unit.h"
@@ -48,11 +51,13 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TFORM
   PaintBankInMenuBarColour();
   NameForScreenReaders();
   ConnectEvents();
+  OfferTuningWindow();
   ui->Edit1->setFocus();
   zetl::app::Guard([this] { FormCreate(); });
 }
 
 TForm1::~TForm1() {
+  Tuning.reset();
   hide();
   zetl::app::Guard([this] { FormDestroy(); });
   if (Form1 == this) Form1 = nullptr;
@@ -105,6 +110,32 @@ void TForm1::ConnectEvents() {
   connect(ui->Button5, &QPushButton::clicked, this, guarded(&TForm1::Button5Click));
 }
 
+// F2 and an item of the report's context menu open the "Ladění" window; the layout itself
+// stays as it is.
+void TForm1::OfferTuningWindow() {
+  auto* shortcut = new QShortcut(QKeySequence(Qt::Key_F2), this);
+  connect(shortcut, &QShortcut::activated, this, &TForm1::OpenTuningWindow);
+  ui->Memo1->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(ui->Memo1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    const std::unique_ptr<QMenu> menu(ui->Memo1->createStandardContextMenu(at));
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("Ladění…"), this, &TForm1::OpenTuningWindow);
+    menu->exec(ui->Memo1->viewport()->mapToGlobal(at));
+  });
+}
+
+TTuningWindow* TForm1::OpenTuningWindow() {
+  if (!Tuning) {
+    Tuning = std::make_unique<TTuningWindow>(Loop);
+    connect(Tuning.get(), &TTuningWindow::ControlByteChanged, this, &TForm1::ShowBank);
+  }
+  Tuning->Refresh();
+  Tuning->show();
+  Tuning->raise();
+  Tuning->activateWindow();
+  return Tuning.get();
+}
+
 std::array<QCheckBox*, 8> TForm1::BankBoxes() const {
   return {ui->CheckBox2, ui->CheckBox3, ui->CheckBox4, ui->CheckBox5,
           ui->CheckBox6, ui->CheckBox7, ui->CheckBox8, ui->CheckBox9};
@@ -119,6 +150,7 @@ void TForm1::Button1Click() {
     case zetl::TCommandStatus::Done:
       ShowBank();
       WriteReport();
+      if (Tuning) Tuning->Refresh();
       break;
     case zetl::TCommandStatus::EntryRejected:
     case zetl::TCommandStatus::OutOfRange:

@@ -10,6 +10,7 @@
 #include "loop_controller.h"
 
 class QCheckBox;
+class TTuningWindow;
 namespace Ui {
 class TFORM1;
 }
@@ -32,11 +33,16 @@ class TForm1 : public QWidget {
 
   zetl::TLoopController Loop;  // the parameter set and the held port
 
+  // The "Ladění" window, made when it is first opened (F2, or the report's context menu).
+  TTuningWindow* OpenTuningWindow();
+  TTuningWindow* TuningWindow() const { return Tuning.get(); }
+
  private:
   void SetUpFrame();
   void PaintBankInMenuBarColour();
   void NameForScreenReaders();
   void ConnectEvents();
+  void OfferTuningWindow();
 
   std::array<QCheckBox*, 8> BankBoxes() const;
   zetl::TApplyEntries ApplyEntries() const;
@@ -46,6 +52,7 @@ class TForm1 : public QWidget {
   void ShowSend(const zetl::TCommandResult& result);
 
   std::unique_ptr<Ui::TFORM1> ui;
+  std::unique_ptr<TTuningWindow> Tuning;
 };
 
 // The one window, set while it is being built and cleared when it is gone.

@@ -74,10 +74,20 @@ std::string Significant(double value, std::string_view separator) {
                                      std::string_view(digits).substr(whole), separator);
 }
 
+}  // namespace
+
 // kHz to 10 Hz; below 1 kHz, in Hz to three digits. What rounds to 1 000 Hz is 1,00 kHz.
 std::string FrequencyText(double hz, std::string_view separator) {
   if (std::fabs(hz) >= 999.5) return Fixed(hz / 1000, KilohertzDecimals, separator) + " kHz";
   return Significant(hz, separator) + " Hz";
+}
+
+namespace {
+
+// A whole number of watts as it is; a fraction to three digits.
+std::string PowerText(double watts, std::string_view separator) {
+  if (watts == std::floor(watts) && watts < 1e15) return Fixed(watts, 0, separator);
+  return Significant(watts, separator);
 }
 
 std::string OffsetText(double hz, std::string_view separator) {
@@ -132,7 +142,7 @@ std::vector<std::string> ReadoutLines(const TTuningReadout& r, std::string_view 
   lines.push_back("Ztrátový odpor: " + Significant(r.LossResistanceOhm, sep) + " Ω");
   lines.push_back("Účinnost: " + Significant(r.Efficiency * 100, sep) + " %");
   lines.push_back("Napětí na kondenzátoru: " + Significant(r.CapacitorVoltageV, sep) + " V při " +
-                  Significant(r.PowerW, sep) + " W");
+                  PowerText(r.PowerW, sep) + " W");
   lines.push_back(BankRangeLine(r, sep));
 
   if (r.AchievedResonanceHz && !r.WithinBandwidth) {

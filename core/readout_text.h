@@ -16,4 +16,7 @@ namespace zetl {
 std::vector<std::string> ReadoutLines(const TTuningReadout& readout,
                                       std::string_view decimalSeparator, bool calibrated);
 
+// A frequency as the readout writes it: kHz to 10 Hz ("7 036,14 kHz"); below 1 kHz in Hz.
+std::string FrequencyText(double hz, std::string_view decimalSeparator);
+
 }  // namespace zetl

@@ -1,0 +1,292 @@
+#include "tuning_window.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QShortcut>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "errors.h"
+#include "number_text.h"
+#include "readout_text.h"
+#include "settings.h"
+
+namespace {
+
+QString Text(const std::string& text) { return QString::fromStdString(text); }
+
+QString Decimal(double value, int decimals) {
+  return QLocale::c()
+      .toString(value, 'f', decimals)
+      .replace(u'.', QString::fromStdString(zetl::CurrentDecimalSeparator()));
+}
+
+QString Kilohertz(double hz) {
+  return Text(zetl::FrequencyText(hz, zetl::CurrentDecimalSeparator()));
+}
+
+// A label that names the control after it for screen readers, as in the main window.
+QLabel* Caption(const QString& text, QWidget* control) {
+  auto* label = new QLabel(text);
+  label->setBuddy(control);
+  control->setAccessibleName(text);
+  return label;
+}
+
+void ShowStatus(QLabel* status, const QString& text, bool fault) {
+  status->setText(text);
+  status->setStyleSheet(fault ? QStringLiteral("color: #b00000;") : QString());
+}
+
+// What a failed command says in this window.
+QString FaultText(const zetl::TCommandResult& result) {
+  switch (result.Status) {
+    case zetl::TCommandStatus::Done:
+      return {};
+    case zetl::TCommandStatus::NotSent:
+      return QStringLiteral("Krok nebyl odeslán: port ho nepřevzal včas.");
+    case zetl::TCommandStatus::NoCalculation:
+      return QStringLiteral("Nejprve vypočítejte kapacitu obvodu.");
+    case zetl::TCommandStatus::OutOfBankRange:
+      return QStringLiteral("Žádný krok banky loop na tento kmitočet nenaladí.");
+    default:
+      return Text(result.Message);
+  }
+}
+
+}  // namespace
+
+TTuningWindow::TTuningWindow(zetl::TLoopController& loop, QWidget* parent)
+    : QWidget(parent, Qt::Window), Loop(loop) {
+  setWindowTitle(QStringLiteral("Ladění"));
+  setObjectName(QStringLiteral("TuningWindow"));
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(BuildReadoutGroup());
+  layout->addWidget(BuildCalibrationGroup());
+  FollowSlot = new QWidget(this);
+  FollowSlot->setObjectName(QStringLiteral("FollowSlot"));
+  new QVBoxLayout(FollowSlot);
+  FollowSlot->layout()->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(FollowSlot);
+  layout->addStretch();
+  ConnectEvents();
+  Refresh();
+}
+
+QGroupBox* TTuningWindow::BuildReadoutGroup() {
+  auto* group = new QGroupBox(QStringLiteral("Naladění"));
+  Readout = new QLabel;
+  Readout->setObjectName(QStringLiteral("Readout"));
+  Readout->setTextFormat(Qt::PlainText);
+  Readout->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  Readout->setFocusPolicy(Qt::StrongFocus);
+  Readout->setAccessibleName(group->title());
+  Readout->setMinimumWidth(340);
+  Warnings = new QLabel;
+  Warnings->setObjectName(QStringLiteral("Warnings"));
+  Warnings->setTextFormat(Qt::PlainText);
+  Warnings->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
+
+  Power = new QSpinBox;
+  Power->setObjectName(QStringLiteral("Power"));
+  Power->setRange(1, 10000);
+  Power->setValue(static_cast<int>(zetl::DefaultTransmitterPowerW));
+  Power->setSuffix(QStringLiteral(" W"));
+  auto* powerRow = new QHBoxLayout;
+  powerRow->addWidget(Caption(QStringLiteral("Výkon vysílače:"), Power));
+  powerRow->addWidget(Power);
+  powerRow->addStretch();
+
+  StepDown = new QPushButton(QStringLiteral("−1 krok"));
+  StepDown->setObjectName(QStringLiteral("StepDown"));
+  StepUp = new QPushButton(QStringLiteral("+1 krok"));
+  StepUp->setObjectName(QStringLiteral("StepUp"));
+  Nearest = new QPushButton(QStringLiteral("Nejbližší"));
+  Nearest->setObjectName(QStringLiteral("Nearest"));
+  auto* trimRow = new QHBoxLayout;
+  for (QPushButton* button : {StepDown, StepUp, Nearest}) trimRow->addWidget(button);
+  TrimStatus = new QLabel;
+  TrimStatus->setObjectName(QStringLiteral("TrimStatus"));
+  TrimStatus->setWordWrap(true);
+
+  auto* layout = new QVBoxLayout(group);
+  layout->addWidget(Readout);
+  layout->addWidget(Warnings);
+  layout->addLayout(powerRow);
+  layout->addLayout(trimRow);
+  layout->addWidget(TrimStatus);
+  return group;
+}
+
+QGroupBox* TTuningWindow::BuildCalibrationGroup() {
+  auto* group = new QGroupBox(QStringLiteral("Kalibrace"));
+  Points = new QTableWidget(0, 4);
+  Points->setObjectName(QStringLiteral("CalibrationPoints"));
+  Points->setHorizontalHeaderLabels({QStringLiteral("Kmitočet"), QStringLiteral("Krok"),
+                                     QStringLiteral("Rezonance modelu"), QStringLiteral("Chyba")});
+  Points->setAccessibleName(QStringLiteral("Body kalibrace"));
+  Points->setSelectionBehavior(QAbstractItemView::SelectRows);
+  Points->setSelectionMode(QAbstractItemView::SingleSelection);
+  Points->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  Points->verticalHeader()->hide();
+  Points->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  Points->setMinimumHeight(120);
+
+  StorePointButton = new QPushButton(QStringLiteral("Uložit bod"));
+  StorePointButton->setObjectName(QStringLiteral("StorePoint"));
+  RemovePointButton = new QPushButton(QStringLiteral("Odebrat"));
+  RemovePointButton->setObjectName(QStringLiteral("RemovePoint"));
+  UseCalibration = new QCheckBox(QStringLiteral("Použít kalibraci"));
+  UseCalibration->setObjectName(QStringLiteral("UseCalibration"));
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(StorePointButton);
+  buttons->addWidget(RemovePointButton);
+  buttons->addWidget(UseCalibration);
+  buttons->addStretch();
+
+  FitSummary = new QLabel;
+  FitSummary->setObjectName(QStringLiteral("FitSummary"));
+  FitSummary->setWordWrap(true);
+  CalibrationStatus = new QLabel;
+  CalibrationStatus->setObjectName(QStringLiteral("CalibrationStatus"));
+  CalibrationStatus->setWordWrap(true);
+
+  auto* layout = new QVBoxLayout(group);
+  layout->addWidget(Points);
+  layout->addLayout(buttons);
+  layout->addWidget(FitSummary);
+  layout->addWidget(CalibrationStatus);
+  return group;
+}
+
+void TTuningWindow::ConnectEvents() {
+  connect(StepDown, &QPushButton::clicked, this, [this] { Trim(-1); });
+  connect(StepUp, &QPushButton::clicked, this, [this] { Trim(+1); });
+  connect(Nearest, &QPushButton::clicked, this, &TTuningWindow::TuneToNearest);
+  // "-" and "+" trim too, unless a control that takes text has them.
+  for (const auto& [key, steps] : {std::pair{Qt::Key_Minus, -1}, std::pair{Qt::Key_Plus, +1}}) {
+    auto* shortcut = new QShortcut(QKeySequence(key), this);
+    connect(shortcut, &QShortcut::activated, this, [this, steps = steps] { Trim(steps); });
+  }
+  connect(Power, &QSpinBox::valueChanged, this, &TTuningWindow::ShowReadout);
+  connect(StorePointButton, &QPushButton::clicked, this, &TTuningWindow::StorePoint);
+  connect(RemovePointButton, &QPushButton::clicked, this, &TTuningWindow::RemovePoint);
+  connect(UseCalibration, &QCheckBox::clicked, this, &TTuningWindow::SwitchCalibration);
+}
+
+void TTuningWindow::Refresh() {
+  ShowReadout();
+  ShowCalibration();
+}
+
+void TTuningWindow::Trim(int steps) { ShowTrimResult(Loop.Trim(steps)); }
+
+void TTuningWindow::TuneToNearest() { ShowTrimResult(Loop.TuneToNearest(Power->value())); }
+
+// The byte is set even when the port fails, so the bank and the readout show it either way.
+void TTuningWindow::ShowTrimResult(const zetl::TCommandResult& result) {
+  emit ControlByteChanged();
+  ShowReadout();
+  if (result.Done())
+    ShowStatus(TrimStatus, QStringLiteral("Odeslán krok %1.").arg(Loop.Parameters().ControlByte),
+               false);
+  else
+    ShowStatus(TrimStatus, FaultText(result), true);
+}
+
+void TTuningWindow::ShowReadout() {
+  std::optional<zetl::TTuningReadout> readout;
+  try {
+    readout = Loop.Readout(Power->value());
+  } catch (const zetl::Exception& error) {
+    Readout->setText(QStringLiteral("Hodnoty nelze spočítat: ") + Text(error.what()));
+    Warnings->clear();
+    return;
+  }
+  if (!readout) {
+    Readout->setText(QStringLiteral("Zatím nebyl vypočítán žádný kmitočet."));
+    Warnings->clear();
+    return;
+  }
+  std::vector<std::string> lines =
+      zetl::ReadoutLines(*readout, zetl::CurrentDecimalSeparator(), Loop.CalibrationApplies());
+  // The warnings close the lines: one for a resonance outside the bandwidth, one for a
+  // frequency outside the bank's range.
+  const size_t warnings = (readout->WithinBandwidth ? 0 : 1) + (readout->InBankRange ? 0 : 1);
+  QStringList figures;
+  QStringList flagged;
+  for (size_t i = 0; i < lines.size(); ++i)
+    (i + warnings < lines.size() ? figures : flagged) << Text(lines[i]);
+  Readout->setText(QStringLiteral("Kmitočet: %1\n").arg(Kilohertz(readout->FrequencyHz)) +
+                   figures.join(u'\n'));
+  Warnings->setText(flagged.join(u'\n'));
+}
+
+void TTuningWindow::ShowCalibration() {
+  const zetl::TCalibrationSettings& calibration = Loop.Calibration();
+  const zetl::TCalibrationFit fit = Loop.CalibrationFit();
+  Points->setRowCount(static_cast<int>(calibration.Points.size()));
+  int row = 0;
+  for (const zetl::TCalibrationPoint& point : calibration.Points) {
+    const auto resonance = zetl::CalibratedResonanceHz(fit, point.Byte);
+    const QStringList cells{
+        Kilohertz(static_cast<double>(point.FrequencyHz)), QString::number(point.Byte),
+        resonance ? Kilohertz(*resonance) : QStringLiteral("–"),
+        resonance ? Kilohertz(*resonance - static_cast<double>(point.FrequencyHz))
+                  : QStringLiteral("–")};
+    for (int column = 0; column < cells.size(); ++column) {
+      auto* item = new QTableWidgetItem(cells[column]);
+      item->setData(Qt::UserRole, QVariant::fromValue<qint64>(point.FrequencyHz));
+      Points->setItem(row, column, item);
+    }
+    ++row;
+  }
+  UseCalibration->setChecked(calibration.InUse);
+  if (fit.Usable())
+    FitSummary->setText(QStringLiteral("L = %1 µH, pevná kapacita = %2 pF, chyba (RMS) = %3 kHz")
+                            .arg(Decimal(fit.InductanceH * 1e6, 4))
+                            .arg(Decimal(fit.FixedCapacitanceF * 1e12, 1))
+                            .arg(Decimal(fit.RmsErrorHz / 1000, 2)));
+  else
+    FitSummary->setText(QStringLiteral("Kalibraci nelze použít: ") +
+                        Text(std::string(zetl::CalibrationProblemText(fit.Problem))));
+  if (!calibration.InvalidEntries.empty()) {
+    QStringList entries;
+    for (const std::string& entry : calibration.InvalidEntries) entries << Text(entry);
+    ShowStatus(CalibrationStatus,
+               QStringLiteral("Nečitelné řádky v [Kalibrace] (ponechány): ") + entries.join(", "),
+               true);
+  }
+}
+
+void TTuningWindow::StorePoint() {
+  const std::optional<int64_t> hz = Loop.CalculatedHz();
+  if (!hz) return ShowCalibrationResult({zetl::TCommandStatus::NoCalculation, {}});
+  ShowCalibrationResult(
+      Loop.StoreCalibrationPoint({*hz, Loop.Parameters().ControlByte}, zetl::SettingsFilePath()));
+}
+
+void TTuningWindow::RemovePoint() {
+  const QTableWidgetItem* selected = Points->currentItem();
+  if (selected == nullptr) return;
+  ShowCalibrationResult(Loop.RemoveCalibrationPoint(selected->data(Qt::UserRole).toLongLong(),
+                                                    zetl::SettingsFilePath()));
+}
+
+void TTuningWindow::SwitchCalibration(bool on) {
+  ShowCalibrationResult(Loop.UseCalibration(on, zetl::SettingsFilePath()));
+}
+
+void TTuningWindow::ShowCalibrationResult(const zetl::TCommandResult& result) {
+  if (result.Done())
+    ShowStatus(CalibrationStatus, QString(), false);
+  else
+    ShowStatus(CalibrationStatus, FaultText(result), true);
+  Refresh();
+}

@@ -1,0 +1,66 @@
+// The "Ladění" window beside the main window: how well the loop is tuned, trimming by one
+// step, and the calibration points. It never shows a box: what goes wrong is shown in its
+// own status lines.
+#pragma once
+
+#include <QWidget>
+
+#include "loop_controller.h"
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QSpinBox;
+class QTableWidget;
+
+class TTuningWindow : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TTuningWindow(zetl::TLoopController& loop, QWidget* parent = nullptr);
+
+  // Shows the readout of the last accepted calculation and the calibration as they are now.
+  void Refresh();
+
+  QWidget* FollowArea() const { return FollowSlot; }
+
+ signals:
+  // A trim or the nearest step changed the control byte: the main window shows the bank.
+  void ControlByteChanged();
+
+ private:
+  QGroupBox* BuildReadoutGroup();
+  QGroupBox* BuildCalibrationGroup();
+  void ConnectEvents();
+
+  void Trim(int steps);
+  void TuneToNearest();
+  void ShowTrimResult(const zetl::TCommandResult& result);
+  void StorePoint();
+  void RemovePoint();
+  void SwitchCalibration(bool on);
+  void ShowCalibrationResult(const zetl::TCommandResult& result);
+
+  void ShowReadout();
+  void ShowCalibration();
+
+  zetl::TLoopController& Loop;
+
+  QLabel* Readout = nullptr;
+  QLabel* Warnings = nullptr;
+  QSpinBox* Power = nullptr;
+  QPushButton* StepDown = nullptr;
+  QPushButton* StepUp = nullptr;
+  QPushButton* Nearest = nullptr;
+  QLabel* TrimStatus = nullptr;
+
+  QTableWidget* Points = nullptr;
+  QPushButton* StorePointButton = nullptr;
+  QPushButton* RemovePointButton = nullptr;
+  QCheckBox* UseCalibration = nullptr;
+  QLabel* FitSummary = nullptr;
+  QLabel* CalibrationStatus = nullptr;
+
+  QWidget* FollowSlot = nullptr;  // the follower's controls go here
+};

@@ -1,0 +1,209 @@
+// The "Ladění" window beside the real main window: the readout after Calculate, trimming
+// with zetl-sim receiving each byte, a port that fails during a trim, the calibration from
+// the operator's points to the calibrated byte on the line, and the settings file kept.
+#include <QCheckBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QtTest>
+#include <cmath>
+
+#include "report_memo.h"
+#include "simulator_process.h"
+#include "tuning_window.h"
+#include "window_fixture.h"
+
+class TTuningWindowTest : public TWindowTest {
+  Q_OBJECT
+
+  std::unique_ptr<TSimulatorProcess> Simulator;
+
+  QString DevicePath() const { return Directory->FilePath(QStringLiteral("sim")); }
+
+  void OpenWindowWithSimulator(const QByteArray& moreSettings = {}) {
+    Simulator = std::make_unique<TSimulatorProcess>(DevicePath());
+    QVERIFY(Simulator->Ready);
+    WriteSettingsFile(moreSettings + "[Zarizeni]\r\nCOM2=" + DevicePath().toLocal8Bit() + "\r\n");
+    Window = OpenWindow();
+  }
+
+  TTuningWindow* Tuning() {
+    if (Window->TuningWindow() == nullptr || !Window->TuningWindow()->isActiveWindow()) {
+      Window->activateWindow();  // F2 is the main window's key
+      if (!QTest::qWaitForWindowActive(Window.get())) qWarning("the window did not become active");
+      QTest::keyClick(Window.get(), Qt::Key_F2);
+      if (Window->TuningWindow() == nullptr) qFatal("F2 opened no tuning window");
+      if (!QTest::qWaitForWindowActive(Window->TuningWindow()))
+        qWarning("the tuning window did not become active");
+    }
+    return Window->TuningWindow();
+  }
+
+  QString Shown(const char* label) { return Find<QLabel>(*Tuning(), label)->text(); }
+
+  // Clicks a button of the tuning window; returns the boxes shown on the way.
+  QStringList PressInTuning(const char* button) {
+    TBoxRecorder recorder;
+    QTest::mouseClick(Find<QPushButton>(*Tuning(), button), Qt::LeftButton);
+    return recorder.Shown();
+  }
+
+ private slots:
+  void cleanup() {
+    TWindowTest::cleanup();
+    Simulator.reset();
+  }
+
+  void opensByF2AndByTheReportsMenu() {
+    Window = OpenWindow();
+    QVERIFY(Window->TuningWindow() == nullptr);
+    auto* memo = Find<TReportMemo>(*Window, "Memo1");
+    QTimer::singleShot(0, [] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      QVERIFY(menu != nullptr);
+      QCOMPARE(menu->actions().last()->text(), QStringLiteral("Ladění…"));
+      menu->actions().last()->trigger();
+      menu->close();
+    });
+    emit memo->customContextMenuRequested(QPoint(10, 10));
+    QVERIFY(Window->TuningWindow() != nullptr);
+    QTRY_VERIFY(Window->TuningWindow()->isVisible());
+    QCOMPARE(Window->TuningWindow()->windowTitle(), QStringLiteral("Ladění"));
+    QVERIFY(Window->TuningWindow()->parent() == nullptr);  // a window of its own
+    QCOMPARE(Tuning(), Window->TuningWindow());            // F2 shows the same one
+    QCOMPARE(Shown("Readout"), QStringLiteral("Zatím nebyl vypočítán žádný kmitočet."));
+  }
+
+  void readoutFollowsEveryAcceptedCalculation() {
+    Window = OpenWindow();
+    Tuning();
+    QCOMPARE(Calculate("7"), QStringList{QStringLiteral("Port COM2 není k dispozici. / Zetl")});
+    QVERIFY(Shown("Readout").contains(QStringLiteral("Rezonance: 7 036.14 kHz\n")));
+    QVERIFY(Shown("Readout").contains(QStringLiteral("Nejbližší krok: 86 (6 995.11 kHz)")));
+    QCOMPARE(Shown("Warnings"), QStringLiteral("Rezonance je mimo šířku pásma."));
+    Find<QSpinBox>(*Tuning(), "Power")->setValue(25);
+    QVERIFY(Shown("Readout").contains(QStringLiteral("1 150 V při 25 W")));
+
+    // Below the bank's range: the step at 255 resonates above it; a refused entry keeps it.
+    Calculate("3000", QStringLiteral("kHz"));
+    QVERIFY(Shown("Readout").contains(QStringLiteral("Kmitočet: 3 000.00 kHz")));
+    QVERIFY(Shown("Warnings").contains(QStringLiteral("Kmitočet je mimo rozsah banky")));
+    Calculate("x");
+    QVERIFY(Shown("Readout").contains(QStringLiteral("Kmitočet: 3 000.00 kHz")));
+  }
+
+  void trimmingSendsEachByte() {
+    OpenWindowWithSimulator();
+    QCOMPARE(Calculate("7"), QStringList());
+    QCOMPARE(Simulator->NextByte(5000), 0x55);
+    QCOMPARE(PressInTuning("StepUp"), QStringList());
+    QCOMPARE(Simulator->NextByte(5000), 86);
+    QCOMPARE(Ticks(), QStringLiteral(".xx.x.x."));
+    QVERIFY(Shown("Readout").contains(QStringLiteral("(krok 86)")));
+    QTest::keyClick(Find<QLabel>(*Tuning(), "Readout"), Qt::Key_Minus);
+    QCOMPARE(Simulator->NextByte(5000), 85);
+    QTest::keyClick(Find<QLabel>(*Tuning(), "Readout"), Qt::Key_Plus);
+    QCOMPARE(Simulator->NextByte(5000), 86);
+    QCOMPARE(PressInTuning("StepDown"), QStringList());
+    QCOMPARE(Simulator->NextByte(5000), 85);
+    QCOMPARE(PressInTuning("Nearest"), QStringList());
+    QCOMPARE(Simulator->NextByte(5000), 86);
+    QCOMPARE(Window->Loop.Parameters().ControlByte, 86);
+    QCOMPARE(Shown("TrimStatus"), QStringLiteral("Odeslán krok 86."));
+  }
+
+  void trimStaysWithinTheBank() {
+    // The base capacitance alone is more than the loop needs: byte 0.
+    OpenWindowWithSimulator("[Ladici cast]\r\nParazitni kapacita=1000\r\n");
+    Calculate("7");
+    QCOMPARE(Simulator->NextByte(5000), 0);
+    PressInTuning("StepDown");
+    QCOMPARE(Simulator->NextByte(5000), 0);
+    QCOMPARE(Window->Loop.Parameters().ControlByte, 0);
+  }
+
+  // The trim shows the port's error in its own window, and the program goes on.
+  void portErrorDuringATrimLeavesTheProgramRunning() {
+    WriteSettingsFile("[Zarizeni]\r\nCOM2=/dev/zetl-no-such-tty\r\n");
+    Window = OpenWindow();
+    Calculate("7");
+    QSignalSpy quitting(qApp, &QCoreApplication::aboutToQuit);
+    QCOMPARE(PressInTuning("StepUp"), QStringList());
+    QCOMPARE(Shown("TrimStatus"), QStringLiteral("Port COM2 není k dispozici"));
+    QCOMPARE(Ticks(), QStringLiteral(".xx.x.x."));  // the byte is set all the same
+    QTest::qWait(50);
+    QVERIFY(quitting.isEmpty());
+    QVERIFY(Window->isVisible());
+    QVERIFY(Tuning()->isVisible());
+  }
+
+  // Calculate, trim to the best, store; twice. Switched on, a third frequency gets the
+  // byte of the line through the two points, at the device; a restart keeps them; every
+  // other byte of the settings file stays as it was.
+  void calibrationFromTheOperatorsPoints() {
+    const QByteArray stored =
+        "; the loop on the balcony\r\n[PORT]\r\nPort=2\r\nRychlost=9600\r\nPamet=1\r\n"
+        "[Antena]\r\nPrumer smycky=47\r\nPrumer smycky jednotka=2\r\n"
+        "[Zarizeni]\r\nCOM2=" +
+        DevicePath().toLocal8Bit() + "\r\n";
+    Simulator = std::make_unique<TSimulatorProcess>(DevicePath());
+    QVERIFY(Simulator->Ready);
+    WriteSettingsFile(stored);
+    Window = OpenWindow();
+
+    Calculate("7");
+    QCOMPARE(Simulator->NextByte(5000), 85);
+    for (int i = 0; i < 3; ++i) PressInTuning("StepUp");
+    PressInTuning("StorePoint");
+    Calculate("14");
+    const int byteAt14 = Window->Loop.Parameters().ControlByte - 2;
+    for (int i = 0; i < 2; ++i) PressInTuning("StepDown");
+    PressInTuning("StorePoint");
+    QCOMPARE(Find<QTableWidget>(*Tuning(), "CalibrationPoints")->rowCount(), 2);
+    QTest::mouseClick(Find<QCheckBox>(*Tuning(), "UseCalibration"), Qt::LeftButton);
+    QVERIFY(Find<QLabel>(*Tuning(), "FitSummary")->text().startsWith(QStringLiteral("L = ")));
+
+    // The line through (88 x 4 pF, 1/(2 pi 7 MHz)^2) and (byteAt14 x 4 pF, 1/(2 pi 14 MHz)^2).
+    const auto y = [](double hz) { return 1 / (4 * M_PI * M_PI * hz * hz); };
+    const double slope = (y(14e6) - y(7e6)) / ((byteAt14 - 88) * 4e-12);
+    const double fixed = y(7e6) / slope - 88 * 4e-12;
+    const int expected = static_cast<int>(std::floor((y(10e6) / slope - fixed) / 4e-12 + 0.5));
+    while (Simulator->NextByte(300) >= 0) {
+    }
+    Calculate("10");
+    QCOMPARE(Simulator->NextByte(5000), expected);
+    QVERIFY(Find<QLabel>(*Tuning(), "Readout")
+                ->text()
+                .contains(QStringLiteral("Hodnoty podle kalibrace")));
+
+    Window.reset();
+    Window = OpenWindow();
+    QCOMPARE(Find<QTableWidget>(*Tuning(), "CalibrationPoints")->rowCount(), 2);
+    QVERIFY(Find<QCheckBox>(*Tuning(), "UseCalibration")->isChecked());
+    QFile file(QStringLiteral("nastaveni.ini"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), stored + "[Kalibrace]\r\n7000000=88\r\n14000000=" +
+                                 QByteArray::number(byteAt14) + "\r\nPouzit=1\r\n");
+  }
+
+  void everyControlIsReachableByTab() {
+    Window = OpenWindow();
+    TTuningWindow* tuning = Tuning();
+    QSet<QString> reached;
+    QWidget* start = tuning->focusWidget() ? tuning->focusWidget() : tuning;
+    QWidget* next = start;
+    for (int i = 0; i < 40; ++i) {
+      next = next->nextInFocusChain();
+      if (next->focusPolicy() & Qt::TabFocus) reached << next->objectName();
+    }
+    for (const char* name : {"Readout", "Power", "StepDown", "StepUp", "Nearest",
+                             "CalibrationPoints", "StorePoint", "RemovePoint", "UseCalibration"})
+      QVERIFY2(reached.contains(QLatin1String(name)), name);
+    QCOMPARE(Find<QSpinBox>(*tuning, "Power")->accessibleName(), QStringLiteral("Výkon vysílače:"));
+  }
+};
+
+QTEST_MAIN(TTuningWindowTest)
+#include "tuning_window_test.moc"
