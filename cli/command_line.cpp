@@ -33,6 +33,11 @@ const std::map<QString, TCommand>& Commands() {
        {"calibrate list|add FREQUENCY BYTE|remove FREQUENCY|on|off\n"
         "                     the calibration points in the settings file",
         RunCalibrate, [](const TOptions&) { return std::vector<const QCommandLineOption*>{}; }}},
+      {"follow",
+       {"follow             retune as the transceiver's frequency moves (rigctld), until\n"
+        "                     SIGINT or SIGTERM",
+        RunFollow,
+        [](const TOptions& o) { return std::vector<const QCommandLineOption*>{&o.Rig}; }}},
       {"send",
        {"send BYTE          send one switch pattern (0 to 255, or 0x00 to 0xff) to the port",
         RunSend, [](const TOptions&) { return std::vector<const QCommandLineOption*>{}; }}},
@@ -74,7 +79,7 @@ int RunCommandLine(int argc, char* argv[]) {
   const QCommandLineOption version = parser.addVersionOption();
   parser.addOptions({options.Settings, options.Send, options.Json, options.Power, options.Rig});
   parser.addPositionalArgument(QStringLiteral("command"),
-                               QStringLiteral("calc, send or calibrate."),
+                               QStringLiteral("calc, calibrate, follow or send."),
                                QStringLiteral("[command] [arguments]"));
 
   if (!parser.parse(QCoreApplication::arguments())) {

@@ -12,6 +12,7 @@ namespace zetl::cli {
 int RunCalc(const QCommandLineParser& parser, const TOptions& options, const QStringList& args);
 int RunCalibrate(const QCommandLineParser& parser, const TOptions& options,
                  const QStringList& args);
+int RunFollow(const QCommandLineParser& parser, const TOptions& options, const QStringList& args);
 int RunSend(const QCommandLineParser& parser, const TOptions& options, const QStringList& args);
 
 }  // namespace zetl::cli
