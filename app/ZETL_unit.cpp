@@ -6,9 +6,13 @@
 #include <QLabel>
 #include <QMenu>
 #include <QShortcut>
+#include <iostream>
 #include <string>
 
 #include "application.h"
+#include "follow_group.h"
+#include "frequency_text.h"
+#include "loop_follower.h"
 #include "number_text.h"
 #include "report.h"
 #include "settings.h"
@@ -41,7 +45,10 @@ constexpr QPoint WindowPosition{216, 49};
 
 }  // namespace
 
-TForm1::TForm1(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TFORM1>()) {
+TForm1::TForm1(QWidget* parent)
+    : QWidget(parent),
+      ui(std::make_unique<Ui::TFORM1>()),
+      Following(std::make_unique<zetl::TLoopFollower>(Loop)) {
   Form1 = this;  // set before anything else, so code run while building finds the window
   InitResources();
   ui->setupUi(this);
@@ -54,10 +61,12 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TFORM
   OfferTuningWindow();
   ui->Edit1->setFocus();
   zetl::app::Guard([this] { FormCreate(); });
+  StartFollowing();
 }
 
 TForm1::~TForm1() {
   Tuning.reset();
+  Following.reset();
   hide();
   zetl::app::Guard([this] { FormDestroy(); });
   if (Form1 == this) Form1 = nullptr;
@@ -112,6 +121,23 @@ void TForm1::ConnectEvents() {
 
 // F2 and an item of the report's context menu open the "Ladění" window; the layout itself
 // stays as it is.
+// Following runs beside the window: its retunes run the Calculate command, its changes of
+// state go to standard error, one line each; it never shows a box.
+void TForm1::StartFollowing() {
+  connect(Following.get(), &zetl::TLoopFollower::RetuneRequested, this, &TForm1::FollowTo);
+  connect(Following.get(), &zetl::TLoopFollower::Changed, this,
+          [](const QString& line) { std::cerr << "zetl: " << line.toStdString() << '\n'; });
+  const zetl::TFollowSettings settings = zetl::LoadFollowSettings(zetl::SettingsFilePath());
+  if (settings.Enabled) Following->Start(settings);
+}
+
+void TForm1::FollowRig(const zetl::TRigAddress& address) {
+  zetl::TFollowSettings settings = Following->Settings();
+  settings.Address = address;
+  settings.Enabled = true;
+  Following->Start(settings);
+}
+
 void TForm1::OfferTuningWindow() {
   auto* shortcut = new QShortcut(QKeySequence(Qt::Key_F2), this);
   connect(shortcut, &QShortcut::activated, this, &TForm1::OpenTuningWindow);
@@ -127,7 +153,8 @@ void TForm1::OfferTuningWindow() {
 TTuningWindow* TForm1::OpenTuningWindow() {
   if (!Tuning) {
     Tuning = std::make_unique<TTuningWindow>(Loop);
-    connect(Tuning.get(), &TTuningWindow::ControlByteChanged, this, &TForm1::ShowBank);
+    Tuning->AddGroup(new TFollowGroup(*Following));
+    connect(Tuning.get(), &TTuningWindow::ControlByteChanged, this, &TForm1::ByteOnLineChanged);
   }
   Tuning->Refresh();
   Tuning->show();
@@ -144,13 +171,9 @@ std::array<QCheckBox*, 8> TForm1::BankBoxes() const {
 void TForm1::Button5Click() { close(); }
 
 void TForm1::Button1Click() {
-  const zetl::TCommandResult result =
-      Loop.Calculate(Text(ui->Edit1->text()), ui->ComboBox4->currentIndex());
+  const zetl::TCommandResult result = CalculateEntry();
   switch (result.Status) {
     case zetl::TCommandStatus::Done:
-      ShowBank();
-      WriteReport();
-      if (Tuning) Tuning->Refresh();
       break;
     case zetl::TCommandStatus::EntryRejected:
     case zetl::TCommandStatus::OutOfRange:
@@ -162,6 +185,36 @@ void TForm1::Button1Click() {
       return;
   }
   ShowPortStep(Loop.ReopenPort());
+  Following->LineByteSet(Loop.Parameters().ControlByte);
+}
+
+// The calculation of the Calculate command on the entry as it stands, and on acceptance
+// the bank, the report and the readout.
+zetl::TCommandResult TForm1::CalculateEntry() {
+  const zetl::TCommandResult result =
+      Loop.Calculate(Text(ui->Edit1->text()), ui->ComboBox4->currentIndex());
+  if (result.Done()) {
+    ShowBank();
+    WriteReport();
+    if (Tuning) Tuning->Refresh();
+  }
+  return result;
+}
+
+// A retune while following: the Calculate command as the operator would run it, with the
+// frequency entered in the largest unit that holds it whole, and no box whatever happens.
+void TForm1::FollowTo(qint64 frequencyHz) {
+  const zetl::TFrequencyEntry entry = zetl::EntryForFrequency(frequencyHz);
+  ui->Edit1->setText(Text(entry.Text));
+  ui->ComboBox4->setCurrentIndex(entry.UnitIndex);
+  const zetl::TCommandResult result = CalculateEntry();
+  Following->RetuneDone(Loop.Parameters().ControlByte, result.Done() ? Loop.ReopenPort() : result);
+}
+
+// A trim put another byte on the line.
+void TForm1::ByteOnLineChanged() {
+  ShowBank();
+  Following->LineByteSet(Loop.Parameters().ControlByte);
 }
 
 double TForm1::mocnina(int32_t base, int32_t exponent) { return zetl::mocnina(base, exponent); }
@@ -203,7 +256,10 @@ zetl::TApplyEntries TForm1::ApplyEntries() const {
           Text(ui->ComboBox3->currentText()), ui->CheckBox10->isChecked()};
 }
 
-void TForm1::Button4Click() { ShowSend(Loop.SendControlByte()); }
+void TForm1::Button4Click() {
+  ShowSend(Loop.SendControlByte());
+  Following->LineByteSet(Loop.Parameters().ControlByte);
+}
 
 void TForm1::FormDestroy() { Loop.Release(); }
 

@@ -11,6 +11,10 @@
 
 class QCheckBox;
 class TTuningWindow;
+namespace zetl {
+class TLoopFollower;
+struct TRigAddress;
+}  // namespace zetl
 namespace Ui {
 class TFORM1;
 }
@@ -37,21 +41,31 @@ class TForm1 : public QWidget {
   TTuningWindow* OpenTuningWindow();
   TTuningWindow* TuningWindow() const { return Tuning.get(); }
 
+  // Follows the transceiver at this rigctld address from now on, as the settings say to
+  // at start-up when following is switched on there.
+  void FollowRig(const zetl::TRigAddress& address);
+  zetl::TLoopFollower& Follower() const { return *Following; }
+
  private:
   void SetUpFrame();
   void PaintBankInMenuBarColour();
   void NameForScreenReaders();
   void ConnectEvents();
   void OfferTuningWindow();
+  void StartFollowing();
 
   std::array<QCheckBox*, 8> BankBoxes() const;
   zetl::TApplyEntries ApplyEntries() const;
+  zetl::TCommandResult CalculateEntry();
+  void FollowTo(qint64 frequencyHz);
+  void ByteOnLineChanged();
   void ShowBank();
   void WriteReport();
   void ShowPortStep(const zetl::TCommandResult& result);
   void ShowSend(const zetl::TCommandResult& result);
 
   std::unique_ptr<Ui::TFORM1> ui;
+  std::unique_ptr<zetl::TLoopFollower> Following;
   std::unique_ptr<TTuningWindow> Tuning;
 };
 

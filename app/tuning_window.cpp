@@ -69,11 +69,6 @@ TTuningWindow::TTuningWindow(zetl::TLoopController& loop, QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(BuildReadoutGroup());
   layout->addWidget(BuildCalibrationGroup());
-  FollowSlot = new QWidget(this);
-  FollowSlot->setObjectName(QStringLiteral("FollowSlot"));
-  new QVBoxLayout(FollowSlot);
-  FollowSlot->layout()->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(FollowSlot);
   layout->addStretch();
   ConnectEvents();
   Refresh();
@@ -178,6 +173,11 @@ void TTuningWindow::ConnectEvents() {
   connect(StorePointButton, &QPushButton::clicked, this, &TTuningWindow::StorePoint);
   connect(RemovePointButton, &QPushButton::clicked, this, &TTuningWindow::RemovePoint);
   connect(UseCalibration, &QCheckBox::clicked, this, &TTuningWindow::SwitchCalibration);
+}
+
+void TTuningWindow::AddGroup(QWidget* group) {
+  auto* layout = static_cast<QVBoxLayout*>(this->layout());
+  layout->insertWidget(layout->count() - 1, group);  // above the stretch
 }
 
 void TTuningWindow::Refresh() {

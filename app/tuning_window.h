@@ -23,7 +23,8 @@ class TTuningWindow : public QWidget {
   // Shows the readout of the last accepted calculation and the calibration as they are now.
   void Refresh();
 
-  QWidget* FollowArea() const { return FollowSlot; }
+  // Adds a group below the window's own, for the follower's controls.
+  void AddGroup(QWidget* group);
 
  signals:
   // A trim or the nearest step changed the control byte: the main window shows the bank.
@@ -62,5 +63,4 @@ class TTuningWindow : public QWidget {
   QLabel* FitSummary = nullptr;
   QLabel* CalibrationStatus = nullptr;
 
-  QWidget* FollowSlot = nullptr;  // the follower's controls go here
 };

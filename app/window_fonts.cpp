@@ -17,9 +17,9 @@ QFont PixelFont(const char* family, int pixelSize, bool bold) {
 
 }  // namespace
 
-void ApplyWindowFonts(QWidget& window, Ui::TFORM1& ui) {
-  window.setFont(PixelFont(SansSerifFamily, 11, false));
+void ApplyWindowFont(QWidget& window) { window.setFont(PixelFont(SansSerifFamily, 11, false)); }
 
+void ApplyLabelFonts(Ui::TFORM1& ui) {
   ui.Label1->setFont(PixelFont(ArialFamily, 19, true));
   ui.Label9->setFont(PixelFont(ArialFamily, 13, false));
   ui.Label10->setFont(PixelFont(CorbelFamily, 16, true));

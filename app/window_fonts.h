@@ -15,7 +15,11 @@ inline constexpr const char* SansSerifFamily = "Liberation Sans";
 inline constexpr const char* ArialFamily = "Liberation Sans";
 inline constexpr const char* CorbelFamily = "Carlito";
 
-// The window font (11 px) for window and every control, and the labels' own fonts.
-void ApplyWindowFonts(QWidget& window, Ui::TFORM1& ui);
+// The window font (11 px), which every control takes from the window. Set it before the
+// controls are made: each then lays out its text once, and the platform's default font
+// is never loaded.
+void ApplyWindowFont(QWidget& window);
+// The labels' own fonts.
+void ApplyLabelFonts(Ui::TFORM1& ui);
 
 }  // namespace zetl::app

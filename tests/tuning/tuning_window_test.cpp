@@ -194,12 +194,13 @@ class TTuningWindowTest : public TWindowTest {
     QSet<QString> reached;
     QWidget* start = tuning->focusWidget() ? tuning->focusWidget() : tuning;
     QWidget* next = start;
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < 200 && (i == 0 || next != start); ++i) {
       next = next->nextInFocusChain();
       if (next->focusPolicy() & Qt::TabFocus) reached << next->objectName();
     }
     for (const char* name : {"Readout", "Power", "StepDown", "StepUp", "Nearest",
-                             "CalibrationPoints", "StorePoint", "RemovePoint", "UseCalibration"})
+                             "CalibrationPoints", "StorePoint", "RemovePoint", "UseCalibration",
+                             "Follow", "RigAddress"})
       QVERIFY2(reached.contains(QLatin1String(name)), name);
     QCOMPARE(Find<QSpinBox>(*tuning, "Power")->accessibleName(), QStringLiteral("Výkon vysílače:"));
   }

@@ -1,0 +1,149 @@
+#include "follow_group.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include "errors.h"
+#include "number_text.h"
+#include "readout_text.h"
+#include "rig_link_state.h"
+#include "settings.h"
+
+namespace {
+
+QString Text(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString PttText(zetl::TPtt ptt) {
+  switch (ptt) {
+    case zetl::TPtt::Off:
+      return QStringLiteral("příjem");
+    case zetl::TPtt::On:
+      return QStringLiteral("vysílání");
+    case zetl::TPtt::Unknown:
+      return QStringLiteral("neznámé");
+    case zetl::TPtt::Unsupported:
+      return QStringLiteral("transceiver ho nehlásí");
+  }
+  return {};
+}
+
+QString NoByteText(const zetl::TByteForecast& forecast) {
+  switch (forecast.Status) {
+    case zetl::TCommandStatus::OutOfRange:
+      return QStringLiteral("kmitočet je mimo meze");
+    case zetl::TCommandStatus::OutOfBankRange:
+      return QStringLiteral("kmitočet je mimo rozsah banky");
+    default:
+      return QStringLiteral("výpočet selhal: ") + Text(forecast.Message);
+  }
+}
+
+}  // namespace
+
+TFollowGroup::TFollowGroup(zetl::TLoopFollower& follower, QWidget* parent)
+    : QGroupBox(QStringLiteral("Sledování transceiveru"), parent), Follower(follower) {
+  Follow = new QCheckBox(QStringLiteral("Sledovat"));
+  Follow->setObjectName(QStringLiteral("Follow"));
+  Address = new QLineEdit;
+  Address->setObjectName(QStringLiteral("RigAddress"));
+  auto* caption = new QLabel(QStringLiteral("Adresa rigctld:"));
+  caption->setBuddy(Address);
+  Address->setAccessibleName(caption->text());
+  Status = new QLabel;
+  Status->setObjectName(QStringLiteral("FollowStatus"));
+  Status->setWordWrap(true);
+  Status->setTextFormat(Qt::PlainText);
+  Fault = new QLabel;
+  Fault->setObjectName(QStringLiteral("FollowFault"));
+  Fault->setWordWrap(true);
+  Fault->setStyleSheet(QStringLiteral("color: #b00000;"));
+
+  auto* row = new QHBoxLayout;
+  row->addWidget(Follow);
+  row->addWidget(caption);
+  row->addWidget(Address, 1);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(row);
+  layout->addWidget(Status);
+  layout->addWidget(Fault);
+
+  Follow->setChecked(Follower.Following());
+  Address->setText(QString::fromStdString(zetl::FormatRigAddress(Follower.Settings().Address)));
+  connect(Follow, &QCheckBox::clicked, this, &TFollowGroup::Switch);
+  connect(Address, &QLineEdit::editingFinished, this, &TFollowGroup::AddressEdited);
+  connect(&Follower, &zetl::TLoopFollower::StatusUpdated, this, &TFollowGroup::ShowStatus);
+  ShowStatus();
+}
+
+void TFollowGroup::Switch(bool on) {
+  const auto address = zetl::ParseRigAddress(Address->text().trimmed().toStdString());
+  if (!address) {
+    Follow->setChecked(Follower.Following());
+    Fault->setText(QStringLiteral("Adresa není platná: zadejte host:port, např. localhost:4532."));
+    return;
+  }
+  zetl::TFollowSettings settings = Follower.Settings();
+  settings.Enabled = on;
+  settings.Address = *address;
+  Save(settings);  // following goes on or off even when the file cannot take it
+  if (on)
+    Follower.Start(settings);
+  else
+    Follower.Stop();
+  ShowStatus();
+}
+
+void TFollowGroup::AddressEdited() {
+  const auto address = zetl::ParseRigAddress(Address->text().trimmed().toStdString());
+  if (!address) {
+    Fault->setText(QStringLiteral("Adresa není platná: zadejte host:port, např. localhost:4532."));
+    return;
+  }
+  if (*address == Follower.Settings().Address) return;
+  zetl::TFollowSettings settings = Follower.Settings();
+  settings.Address = *address;
+  Save(settings);
+  if (Follower.Following()) Follower.Start(settings);
+}
+
+bool TFollowGroup::Save(const zetl::TFollowSettings& settings) {
+  try {
+    zetl::SaveFollowSettings(zetl::SettingsFilePath(), settings);
+  } catch (const zetl::Exception& error) {
+    Fault->setText(QStringLiteral("Nastavení sledování nelze uložit: ") + Text(error.what()));
+    return false;
+  }
+  Fault->clear();
+  return true;
+}
+
+void TFollowGroup::ShowStatus() {
+  const zetl::TFollowStatus& status = Follower.Status();
+  Follow->setChecked(Follower.Following());
+  QStringList lines;
+  lines << Text(zetl::CzechText(status.Reason));
+  if (status.FrequencyHz)
+    lines << QStringLiteral("Kmitočet transceiveru: ") +
+                 QString::fromStdString(zetl::FrequencyText(
+                     static_cast<double>(*status.FrequencyHz), zetl::CurrentDecimalSeparator())) +
+                 QStringLiteral(", PTT: ") + PttText(status.Ptt);
+  if (status.InterlockOff)
+    lines << QStringLiteral("Pozor: transceiver nehlásí PTT, blokování při vysílání je vypnuto.");
+  if (status.WaitingForReceive) lines << QStringLiteral("Vysílá se: přeladění počká na příjem.");
+  if (status.NoByte) lines << QStringLiteral("Nepřeladěno: ") + NoByteText(*status.NoByte) + u'.';
+  if (status.LastRetuneAt) {
+    QString retune = QStringLiteral("Poslední přeladění: %1, krok %2")
+                         .arg(status.LastRetuneAt->toString(QStringLiteral("HH:mm:ss")))
+                         .arg(status.LastRetuneByte);
+    if (status.LastPortStep && !status.LastPortStep->Done() &&
+        !status.LastPortStep->Message.empty())
+      retune += QStringLiteral(" (") + QString::fromStdString(status.LastPortStep->Message) + u')';
+    lines << retune;
+  }
+  Status->setText(lines.join(u'\n'));
+}
