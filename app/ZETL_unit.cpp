@@ -23,17 +23,9 @@
 #include "ui_ZETL_unit.h"
 #pragma GCC diagnostic pop
 #include "window_fonts.h"
+#include "window_icon.h"
 
 TForm1* Form1 = nullptr;
-
-// The resources of a static library are registered by hand, once.
-static void InitResources() {
-  static const bool registered = [] {
-    Q_INIT_RESOURCE(zetl);
-    return true;
-  }();
-  (void)registered;
-}
 
 namespace {
 
@@ -50,10 +42,10 @@ TForm1::TForm1(QWidget* parent)
       ui(std::make_unique<Ui::TFORM1>()),
       Following(std::make_unique<zetl::TLoopFollower>(Loop)) {
   Form1 = this;  // set before anything else, so code run while building finds the window
-  InitResources();
+  zetl::app::ApplyWindowFont(*this);
   ui->setupUi(this);
   SetUpFrame();
-  zetl::app::ApplyWindowFonts(*this, *ui);
+  zetl::app::ApplyLabelFonts(*ui);
   for (QLabel* label : findChildren<QLabel*>()) label->adjustSize();
   PaintBankInMenuBarColour();
   NameForScreenReaders();
@@ -79,7 +71,7 @@ void TForm1::SetUpFrame() {
                  Qt::WindowCloseButtonHint);
   setFixedSize(size());
   move(WindowPosition);
-  setWindowIcon(QIcon(QStringLiteral(":/zetl/icon.png")));
+  setWindowIcon(zetl::app::WindowIcon());
 }
 
 void TForm1::PaintBankInMenuBarColour() {
