@@ -5,15 +5,14 @@
 #include <unistd.h>
 
 #include <QElapsedTimer>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
-#include <functional>
+#include <memory>
 #include <vector>
 
+#include "fake_rigctld.h"
 #include "rig_link.h"
+#include "rigctld_process.h"
 
 using namespace zetl;
 
@@ -23,88 +22,7 @@ namespace {
 
 constexpr int PollIntervalMs = 50;
 
-quint16 FreePort() {
-  QTcpServer probe;
-  probe.listen(QHostAddress::LocalHost, 0);
-  return probe.serverPort();
-}
-
-// One request and its one-line reply on a socket of the test's own.
-QByteArray Ask(quint16 port, const QByteArray& command) {
-  QTcpSocket socket;
-  socket.connectToHost(QHostAddress::LocalHost, port);
-  if (!socket.waitForConnected(2000)) return "no connection";
-  socket.write(command + '\n');
-  while (!socket.canReadLine() && socket.waitForReadyRead(2000)) {
-  }
-  return socket.readLine().trimmed();
-}
-
-// rigctld with the dummy rig and PTT through the rig, on 127.0.0.1:Port.
-class TRigctld {
- public:
-  TRigctld(quint16 port, QStringList options) : Port(port), Options_(std::move(options)) {}
-  ~TRigctld() { Kill(); }
-
-  bool Start() {
-    const QString program = QStandardPaths::findExecutable("rigctld");
-    Process_.start(program, QStringList{"-m", "1", "-P", "RIG", "-t", QString::number(Port), "-T",
-                                        "127.0.0.1"} +
-                                Options_);
-    if (!Process_.waitForStarted(5000)) return false;
-    for (int attempt = 0; attempt < 50; ++attempt) {
-      QTcpSocket probe;
-      probe.connectToHost(QHostAddress::LocalHost, Port);
-      if (probe.waitForConnected(100)) return true;
-      QTest::qWait(100);
-    }
-    return false;
-  }
-
-  void Kill() {
-    Process_.kill();
-    Process_.waitForFinished(5000);
-  }
-
-  const quint16 Port;
-
- private:
-  QStringList Options_;
-  QProcess Process_;
-};
-
-// A peer of the test's own on loopback: Answer gets each request line (without "\n").
-class TFakeRigctld {
- public:
-  using TAnswer = std::function<void(QTcpSocket& client, const QByteArray& request)>;
-
-  explicit TFakeRigctld(TAnswer answer) : Answer_(std::move(answer)) {
-    Server_.listen(QHostAddress::LocalHost, 0);
-    QObject::connect(&Server_, &QTcpServer::newConnection, &Server_, [this] {
-      while (QTcpSocket* client = Server_.nextPendingConnection()) {
-        ++Connections;
-        QObject::connect(client, &QTcpSocket::readyRead, client, [this, client] {
-          while (client->canReadLine()) {
-            const QByteArray request = client->readLine().chopped(1);
-            Requests.push_back(request);
-            Answer_(*client, request);
-          }
-        });
-        QObject::connect(client, &QTcpSocket::disconnected, client, &QObject::deleteLater);
-      }
-    });
-  }
-
-  quint16 Port() const { return Server_.serverPort(); }
-  TRigAddress Address() const { return {"127.0.0.1", Port()}; }
-
-  int Connections = 0;
-  QList<QByteArray> Requests;
-
- private:
-  TAnswer Answer_;
-  QTcpServer Server_;
-};
+TRigAddress Loopback(quint16 port) { return {"127.0.0.1", port}; }
 
 // A loopback listener that never accepts, its queue filled: the kernel ignores further
 // connection requests, as a host that is down would.
@@ -136,19 +54,6 @@ class TDeadListener {
   int Socket_;
   std::vector<std::unique_ptr<QTcpSocket>> Fillers_;
 };
-
-// Replies to \chk_vfo, f and t by a table, and hangs up after the reply to f when told;
-// requests it does not know go unanswered.
-TFakeRigctld::TAnswer Replies(QByteArray vfoMode, QByteArray frequency, QByteArray ptt,
-                              bool closeAfterFrequency = false) {
-  return [=](QTcpSocket& client, const QByteArray& request) {
-    if (request == "\\chk_vfo") client.write(vfoMode);
-    if (request == "t") client.write(ptt);
-    if (request != "f") return;
-    client.write(frequency);
-    if (closeAfterFrequency) client.disconnectFromHost();
-  };
-}
 
 struct TChange {
   TRigLinkState State;
@@ -211,26 +116,21 @@ class TRigLinkTest : public QObject {
   void FloodWithoutLineEndIsCutOff();
 };
 
-#define REQUIRE_RIGCTLD()                                  \
-  if (QStandardPaths::findExecutable("rigctld").isEmpty()) \
-    QSKIP("rigctld is not on PATH (Debian package libhamlib-utils)");
-
 void TRigLinkTest::FollowsFrequencyAndPttOfRealRigctld() {
-  REQUIRE_RIGCTLD();
-  TRigctld rigctld(FreePort(), {});
-  QVERIFY(rigctld.Start());
+  TRigctldProcess rigctld;
+  QVERIFY2(rigctld.Start(), qPrintable(rigctld.Failure));
   TRigLink link;
   TRecorder recorder(link);
-  link.Start({"127.0.0.1", rigctld.Port}, PollIntervalMs);
+  link.Start(Loopback(rigctld.Port), PollIntervalMs);
 
-  QCOMPARE(Ask(rigctld.Port, "F 7074000"), QByteArray("RPRT 0"));
+  QCOMPARE(rigctld.Ask("F 7074000"), QByteArray("RPRT 0"));
   QTRY_COMPARE_WITH_TIMEOUT(recorder.LastFrequency(), std::optional<int64_t>(7074000), 5000);
   QCOMPARE(recorder.LastPtt(), TPtt::Off);
   QVERIFY(!link.VfoMode());
 
-  QCOMPARE(Ask(rigctld.Port, "T 1"), QByteArray("RPRT 0"));
+  QCOMPARE(rigctld.Ask("T 1"), QByteArray("RPRT 0"));
   QTRY_COMPARE_WITH_TIMEOUT(recorder.LastPtt(), TPtt::On, 3000);
-  QCOMPARE(Ask(rigctld.Port, "T 0"), QByteArray("RPRT 0"));
+  QCOMPARE(rigctld.Ask("T 0"), QByteArray("RPRT 0"));
   QTRY_COMPARE_WITH_TIMEOUT(recorder.LastPtt(), TPtt::Off, 3000);
 
   // Many polls, one announcement of each state.
@@ -245,15 +145,14 @@ void TRigLinkTest::FollowsFrequencyAndPttOfRealRigctld() {
 // rigctld --vfo waits for a VFO before every get: polls only come through when each
 // request names it.
 void TRigLinkTest::NamesTheVfoWhenRigctldAsks() {
-  REQUIRE_RIGCTLD();
-  TRigctld rigctld(FreePort(), {"--vfo"});
-  QVERIFY(rigctld.Start());
+  TRigctldProcess rigctld({"--vfo"});
+  QVERIFY2(rigctld.Start(), qPrintable(rigctld.Failure));
   TRigLink link;
   TRecorder recorder(link);
   link.Start({"localhost", rigctld.Port}, PollIntervalMs);
 
-  QCOMPARE(Ask(rigctld.Port, "F currVFO 14074000"), QByteArray("RPRT 0"));
-  QCOMPARE(Ask(rigctld.Port, "T currVFO 1"), QByteArray("RPRT 0"));
+  QCOMPARE(rigctld.Ask("F currVFO 14074000"), QByteArray("RPRT 0"));
+  QCOMPARE(rigctld.Ask("T currVFO 1"), QByteArray("RPRT 0"));
   QTRY_COMPARE_WITH_TIMEOUT(recorder.LastFrequency(), std::optional<int64_t>(14074000), 5000);
   QTRY_COMPARE_WITH_TIMEOUT(recorder.LastPtt(), TPtt::On, 3000);
   QVERIFY(link.VfoMode());
@@ -262,21 +161,18 @@ void TRigLinkTest::NamesTheVfoWhenRigctldAsks() {
 }
 
 void TRigLinkTest::FollowsAgainAfterRigctldRestarts() {
-  REQUIRE_RIGCTLD();
-  auto rigctld = std::make_unique<TRigctld>(FreePort(), QStringList{});
-  const quint16 port = rigctld->Port;
-  QVERIFY(rigctld->Start());
+  TRigctldProcess rigctld;
+  QVERIFY2(rigctld.Start(), qPrintable(rigctld.Failure));
   TRigLink link;
   TRecorder recorder(link);
-  link.Start({"127.0.0.1", port}, PollIntervalMs);
-  QCOMPARE(Ask(port, "F 7074000"), QByteArray("RPRT 0"));
+  link.Start(Loopback(rigctld.Port), PollIntervalMs);
+  QCOMPARE(rigctld.Ask("F 7074000"), QByteArray("RPRT 0"));
   QTRY_COMPARE_WITH_TIMEOUT(recorder.LastFrequency(), std::optional<int64_t>(7074000), 5000);
 
-  rigctld->Kill();
+  rigctld.Kill();
   QTRY_COMPARE_WITH_TIMEOUT(link.State(), TRigLinkState::BackingOff, 3000);
-  rigctld = std::make_unique<TRigctld>(port, QStringList{});
-  QVERIFY(rigctld->Start());
-  QCOMPARE(Ask(port, "F 3573000"), QByteArray("RPRT 0"));
+  QVERIFY2(rigctld.Start(), qPrintable(rigctld.Failure));
+  QCOMPARE(rigctld.Ask("F 3573000"), QByteArray("RPRT 0"));
   QTRY_COMPARE_WITH_TIMEOUT(recorder.LastFrequency(), std::optional<int64_t>(3573000), 15000);
   QCOMPARE(link.State(), TRigLinkState::Polling);
 }
@@ -286,7 +182,7 @@ void TRigLinkTest::ReportsWhatTheRigCannotSay() {
   TFakeRigctld peer(Replies("RPRT -1\n", "RPRT -5\n", "RPRT -11\n"));
   TRigLink link;
   TRecorder recorder(link);
-  link.Start(peer.Address(), PollIntervalMs);
+  link.Start(Loopback(peer.Port()), PollIntervalMs);
   QTRY_VERIFY_WITH_TIMEOUT(recorder.Polls.size() >= 3, 5000);
   QCOMPARE(recorder.Polls.front(), (TRigPoll{std::nullopt, -5, TPtt::Unsupported}));
   QVERIFY(!link.VfoMode());  // a server without \chk_vfo has no VFO mode
@@ -342,7 +238,7 @@ void TRigLinkTest::BreaksOnEveryBrokenReply() {
   TFakeRigctld peer(Replies(vfoMode, frequency, ptt, closes));
   TRigLink link;
   TRecorder recorder(link);
-  link.Start(peer.Address(), PollIntervalMs);
+  link.Start(Loopback(peer.Port()), PollIntervalMs);
   QTRY_COMPARE_WITH_TIMEOUT(link.State(), TRigLinkState::BackingOff, 3000);
   QCOMPARE(recorder.Changes.back().Reason, reason);
   QVERIFY(recorder.Polls.empty());
@@ -353,10 +249,10 @@ void TRigLinkTest::BreaksOnEveryBrokenReply() {
 // A peer that takes the connection and never answers: each attempt ends after the reply
 // time-out, and the pause before the next doubles.
 void TRigLinkTest::SilentPeerTimesOutAndTheRetryPauseGrows() {
-  TFakeRigctld peer([](QTcpSocket&, const QByteArray&) {});
+  TFakeRigctld peer(Silence());
   TRigLink link;
   TRecorder recorder(link);
-  link.Start(peer.Address(), PollIntervalMs);
+  link.Start(Loopback(peer.Port()), PollIntervalMs);
   QTRY_COMPARE_WITH_TIMEOUT(recorder.Into(TRigLinkState::BackingOff).size(), size_t(3), 10000);
   link.Stop();
 
@@ -386,26 +282,14 @@ void TRigLinkTest::ConnectionThatNeverCompletesTimesOut() {
 // drops the connection long before the flood is through.
 void TRigLinkTest::FloodWithoutLineEndIsCutOff() {
   constexpr qint64 FloodBytes = 64 << 20;
-  qint64 written = 0;
-  bool cutOff = false;
-  TFakeRigctld peer([&](QTcpSocket& client, const QByteArray&) {
-    const QByteArray chunk(64 << 10, 'A');
-    const auto pour = [&client, &written, chunk] {
-      while (written < FloodBytes && client.bytesToWrite() < chunk.size()) {
-        if (client.write(chunk) != chunk.size()) return;
-        written += chunk.size();
-      }
-    };
-    QObject::connect(&client, &QTcpSocket::bytesWritten, &client, pour);
-    QObject::connect(&client, &QTcpSocket::disconnected, &client, [&cutOff] { cutOff = true; });
-    pour();
-  });
+  TFloodRecord flood;
+  TFakeRigctld peer(Flood(FloodBytes, flood));
   TRigLink link;
   TRecorder recorder(link);
-  link.Start(peer.Address(), PollIntervalMs);
-  QTRY_VERIFY_WITH_TIMEOUT(cutOff, 10000);
+  link.Start(Loopback(peer.Port()), PollIntervalMs);
+  QTRY_VERIFY_WITH_TIMEOUT(flood.HungUp > 0, 10000);
   QCOMPARE(recorder.Into(TRigLinkState::BackingOff).front().Reason, TRigLinkReason::LongReply);
-  QVERIFY2(written < FloodBytes, QByteArray::number(written).constData());
+  QVERIFY2(flood.MostWritten < FloodBytes, QByteArray::number(flood.MostWritten).constData());
   link.Stop();
 }
 
