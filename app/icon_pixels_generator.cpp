@@ -19,10 +19,10 @@ int main(int argc, char* argv[]) {
   // The format the window system takes the icon in, so nothing converts it at start.
   icon = icon.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 
-  QByteArray text =
-      "// Generated from " + QByteArray(argv[1]) + " by zetl_icon_pixels; do not edit.\n" +
-      "#include \"window_icon.h\"\n\nnamespace zetl::app {\nnamespace {\n\n" +
-      "constexpr std::uint32_t Argb[] = {\n";
+  QByteArray text = "// Generated from " + QByteArray(argv[1]) +
+                    " by zetl_icon_pixels; do not edit.\n" +
+                    "#include \"window_icon.h\"\n\nnamespace zetl::app {\nnamespace {\n\n" +
+                    "constexpr std::uint32_t Argb[] = {\n";
   for (int y = 0; y < icon.height(); ++y) {
     const auto* row = reinterpret_cast<const QRgb*>(icon.constScanLine(y));
     text += "   ";
