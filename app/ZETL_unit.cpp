@@ -147,6 +147,7 @@ TTuningWindow* TForm1::OpenTuningWindow() {
     Tuning = std::make_unique<TTuningWindow>(Loop);
     Tuning->AddGroup(new TFollowGroup(*Following));
     connect(Tuning.get(), &TTuningWindow::ControlByteChanged, this, &TForm1::ByteOnLineChanged);
+    Tuning->move(frameGeometry().topRight() + QPoint(8, 0));  // beside, not over, the report
   }
   Tuning->Refresh();
   Tuning->show();

@@ -65,6 +65,8 @@ QString FaultText(const zetl::TCommandResult& result) {
 TTuningWindow::TTuningWindow(zetl::TLoopController& loop, QWidget* parent)
     : QWidget(parent, Qt::Window), Loop(loop) {
   setWindowTitle(QStringLiteral("Ladění"));
+  // The program ends with its main window, whether or not this one is open.
+  setAttribute(Qt::WA_QuitOnClose, false);
   setObjectName(QStringLiteral("TuningWindow"));
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(BuildReadoutGroup());
@@ -83,6 +85,9 @@ QGroupBox* TTuningWindow::BuildReadoutGroup() {
   Readout->setFocusPolicy(Qt::StrongFocus);
   Readout->setAccessibleName(group->title());
   Readout->setMinimumWidth(340);
+  Readout->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  // Room for every line from the start: a window does not grow by itself when they come.
+  Readout->setMinimumHeight(Readout->fontMetrics().height() * 16);
   Warnings = new QLabel;
   Warnings->setObjectName(QStringLiteral("Warnings"));
   Warnings->setTextFormat(Qt::PlainText);
@@ -131,7 +136,8 @@ QGroupBox* TTuningWindow::BuildCalibrationGroup() {
   Points->setEditTriggers(QAbstractItemView::NoEditTriggers);
   Points->verticalHeader()->hide();
   Points->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-  Points->setMinimumHeight(120);
+  Points->setMinimumHeight(96);
+  Points->setMaximumHeight(140);
 
   StorePointButton = new QPushButton(QStringLiteral("Uložit bod"));
   StorePointButton->setObjectName(QStringLiteral("StorePoint"));
@@ -183,6 +189,7 @@ void TTuningWindow::AddGroup(QWidget* group) {
 void TTuningWindow::Refresh() {
   ShowReadout();
   ShowCalibration();
+  resize(size().expandedTo(sizeHint()));  // more lines than before get their room
 }
 
 void TTuningWindow::Trim(int steps) { ShowTrimResult(Loop.Trim(steps)); }

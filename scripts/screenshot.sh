@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Takes a screenshot of the real window after a calculation at 7 MHz and writes
-# docs/zetl-window.png. The program runs under Xvfb (unless DISPLAY is set) in a fresh
+# Takes a screenshot of the real window and the "Ladění" window beside it after a
+# calculation at 7 MHz and writes docs/zetl-windows.png. The program runs under Xvfb (unless DISPLAY is set) in a fresh
 # directory, with zetl-sim standing in for the tuning processor on COM2; the script checks
 # that the control byte 0x55 arrived, then presses "Ukončit program" and checks the exit code.
 #
@@ -9,7 +9,7 @@
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$src/build/default}" && pwd)
-out=${2:-$src/docs/zetl-window.png}
+out=${2:-$src/docs/zetl-windows.png}
 zetl=$build/app/zetl
 sim=$build/sim/zetl-sim
 for program in "$zetl" "$sim"; do
@@ -30,7 +30,7 @@ trap cleanup EXIT
 
 if [ -z "${DISPLAY:-}" ]; then
   exec 3<> "$work/display"
-  Xvfb -displayfd 3 -screen 0 1024x640x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1920x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
   pids+=($!)
   for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
   [ -s "$work/display" ] || { echo "screenshot: Xvfb did not start" >&2; exit 1; }
@@ -53,11 +53,26 @@ xdotool mousemove --window "$window" 604 36 click 1
 for _ in $(seq 50); do grep -q . "$work/sim.log" 2>/dev/null && break; sleep 0.1; done
 sleep 0.5
 
+# F2 opens the "Ladění" window, beside the main window.
 eval "$(xdotool getwindowgeometry --shell "$window")"
-import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$work/shot.png"
+left=$X top=$Y right=$((X + WIDTH)) bottom=$((Y + HEIGHT))
+xdotool key --window "$window" F2
+tuning=""
+for _ in $(seq 50); do
+  tuning=$(xdotool search --onlyvisible --pid "$zetl_pid" --name . | grep -v -x "$window" | head -n1 || true)
+  [ -n "$tuning" ] && break
+  sleep 0.1
+done
+[ -n "$tuning" ] || { echo "screenshot: F2 opened no second window" >&2; exit 1; }
+sleep 0.5
+eval "$(xdotool getwindowgeometry --shell "$tuning")"
+left=$((X < left ? X : left)) top=$((Y < top ? Y : top))
+right=$((X + WIDTH > right ? X + WIDTH : right)) bottom=$((Y + HEIGHT > bottom ? Y + HEIGHT : bottom))
+width=$((right - left)) height=$((bottom - top))
+import -window root -crop "${width}x${height}+${left}+${top}" +repage "$work/shot.png"
 mkdir -p "$(dirname "$out")"
 convert "$work/shot.png" -strip "$out"
-echo "screenshot: wrote $out (${WIDTH}x${HEIGHT})"
+echo "screenshot: wrote $out (${width}x${height})"
 
 grep -q -i -E '0x55|85' "$work/sim.log" || { echo "screenshot: the byte 0x55 did not arrive" >&2; cat "$work/sim.log" >&2; exit 1; }
 
