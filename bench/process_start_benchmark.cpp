@@ -39,7 +39,7 @@ double Seconds(std::chrono::steady_clock::duration span) {
 // Starts the program, waits for its first frame, reads its peak memory and kills it.
 TStart Start(TFirstFrameWatch& watch, const std::string& display, const std::string& program) {
   watch.Arm();
-  TChildProgram child(program, display);
+  TChildProgram child(program, {}, display);
   const TFirstFrameWatch::TFirstFrame frame = watch.WaitForFirstFrame(child, kFirstFrameLimit);
   const TStart start{Seconds(frame.Painted - child.Started()),
                      Seconds(frame.Mapped - child.Started()), child.PeakResidentKiB()};

@@ -7,6 +7,7 @@
 #include <iomanip>
 #include <iostream>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,12 +15,19 @@ class TRatioReporter : public benchmark::ConsoleReporter {
  public:
   TRatioReporter() : ConsoleReporter(OO_Tabular) {}
 
-  // With repetitions, the mean of each benchmark is the figure kept.
+  // With repetitions, the median of each benchmark is the figure kept: on a shared machine a
+  // few slow repetitions pull the mean off.
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.error_occurred) continue;
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "mean") continue;
-      std::map<std::string, double>& figures = Figures[run.run_name.function_name];
+      const std::string& benchmark = run.run_name.function_name;
+      if (run.run_type == Run::RT_Aggregate) {
+        if (run.aggregate_name != "median") continue;
+        HasMedian.insert(benchmark);
+      } else if (HasMedian.contains(benchmark)) {
+        continue;
+      }
+      std::map<std::string, double>& figures = Figures[benchmark];
       figures["time"] = run.GetAdjustedRealTime();
       figures["cpu"] = run.GetAdjustedCPUTime();
       for (const auto& [name, counter] : run.counters) figures[name] = counter.value;
@@ -48,4 +56,5 @@ class TRatioReporter : public benchmark::ConsoleReporter {
   }
 
   std::map<std::string, std::map<std::string, double>> Figures;
+  std::set<std::string> HasMedian;
 };
