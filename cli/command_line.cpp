@@ -30,12 +30,11 @@ const std::map<QString, TCommand>& Commands() {
           return std::vector<const QCommandLineOption*>{&o.Send, &o.Json, &o.Power};
         }}},
       {"calibrate",
-       {"calibrate list|add FREQUENCY BYTE|remove FREQUENCY|on|off\n"
-        "                     the calibration points in the settings file",
+       {"calibrate ACTION   calibration points: list, add FREQUENCY BYTE, remove FREQUENCY, on, "
+        "off",
         RunCalibrate, [](const TOptions&) { return std::vector<const QCommandLineOption*>{}; }}},
       {"follow",
-       {"follow             retune as the transceiver's frequency moves (rigctld), until\n"
-        "                     SIGINT or SIGTERM",
+       {"follow             retune as the rig's frequency moves (rigctld), until SIGINT or SIGTERM",
         RunFollow,
         [](const TOptions& o) { return std::vector<const QCommandLineOption*>{&o.Rig}; }}},
       {"send",
@@ -87,7 +86,11 @@ int RunCommandLine(int argc, char* argv[]) {
     return ExitUsage;
   }
   if (parser.isSet(help)) {
-    QTextStream(stdout) << parser.helpText();
+    // Qt names the program as it was called; the help names it as it is installed.
+    QString help = parser.helpText();
+    help.replace(0, help.indexOf(u'\n'),
+                 QStringLiteral("Usage: zetl [options] [command] [arguments]"));
+    QTextStream(stdout) << help;
     return ExitDone;
   }
   if (parser.isSet(version)) {

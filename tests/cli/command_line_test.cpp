@@ -238,8 +238,8 @@ class TCommandLineTest : public QObject {
   void helpAndVersion() {
     const TRun help = Run({"--help"});
     QCOMPARE(help.Status, 0);
-    for (const char* word :
-         {"calc FREQUENCY", "send BYTE", "--settings", "--send", "--json", "--power", "--version"})
+    for (const char* word : {"calc FREQUENCY", "send BYTE", "calibrate ACTION", "follow",
+                             "--settings", "--send", "--json", "--power", "--rig", "--version"})
       QVERIFY2(help.Out.contains(QLatin1String(word)), word);
     const TRun version = Run({"--version"});
     QCOMPARE(version.Status, 0);
