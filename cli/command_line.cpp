@@ -87,10 +87,10 @@ int RunCommandLine(int argc, char* argv[]) {
   }
   if (parser.isSet(help)) {
     // Qt names the program as it was called; the help names it as it is installed.
-    QString help = parser.helpText();
-    help.replace(0, help.indexOf(u'\n'),
+    QString text = parser.helpText();
+    text.replace(0, text.indexOf(u'\n'),
                  QStringLiteral("Usage: zetl [options] [command] [arguments]"));
-    QTextStream(stdout) << help;
+    QTextStream(stdout) << text;
     return ExitDone;
   }
   if (parser.isSet(version)) {
