@@ -62,5 +62,4 @@ class TTuningWindow : public QWidget {
   QCheckBox* UseCalibration = nullptr;
   QLabel* FitSummary = nullptr;
   QLabel* CalibrationStatus = nullptr;
-
 };

@@ -198,9 +198,9 @@ class TTuningWindowTest : public TWindowTest {
       next = next->nextInFocusChain();
       if (next->focusPolicy() & Qt::TabFocus) reached << next->objectName();
     }
-    for (const char* name : {"Readout", "Power", "StepDown", "StepUp", "Nearest",
-                             "CalibrationPoints", "StorePoint", "RemovePoint", "UseCalibration",
-                             "Follow", "RigAddress"})
+    for (const char* name :
+         {"Readout", "Power", "StepDown", "StepUp", "Nearest", "CalibrationPoints", "StorePoint",
+          "RemovePoint", "UseCalibration", "Follow", "RigAddress"})
       QVERIFY2(reached.contains(QLatin1String(name)), name);
     QCOMPARE(Find<QSpinBox>(*tuning, "Power")->accessibleName(), QStringLiteral("Výkon vysílače:"));
   }
