@@ -1,6 +1,8 @@
 // hamlib's rigctld beside a test or a benchmark: the dummy rig (model 1) with PTT through the
-// rig, on a free loopback port, and requests of the caller's own on it, as another program
-// sharing that rigctld would send them ("F 7074000", "T 1").
+// rig, on a free loopback port, and requests of the caller's own on a control connection that
+// stays open, as another program sharing that rigctld would send them ("F 7074000", "T 1").
+// rigctld 4.5 may drop a connection it accepts while it closes another, so the control
+// connection is never closed while rigctld runs.
 #pragma once
 
 #include <QByteArray>
@@ -30,8 +32,8 @@ class TRigctldProcess {
   TRigctldProcess(const TRigctldProcess&) = delete;
   TRigctldProcess& operator=(const TRigctldProcess&) = delete;
 
-  // Starts it, or starts it again on the same port, and waits up to 5 s until it takes
-  // connections. False with Failure saying why: rigctld is missing (Debian package
+  // Starts it, or starts it again on the same port, and waits up to 5 s until it takes the
+  // control connection. False with Failure saying why: rigctld is missing (Debian package
   // libhamlib-utils), did not start or did not listen.
   bool Start() {
     const QString program = QStandardPaths::findExecutable(QStringLiteral("rigctld"));
@@ -44,9 +46,9 @@ class TRigctldProcess {
     for (const QDeadlineTimer deadline(5000); !deadline.hasExpired(); QThread::msleep(50)) {
       if (Process_.state() != QProcess::Running)
         return Fail(QStringLiteral("rigctld ended: ") + Process_.readAllStandardError());
-      QTcpSocket probe;
-      probe.connectToHost(QHostAddress::LocalHost, Port);
-      if (probe.waitForConnected(100)) return true;
+      Control_.abort();
+      Control_.connectToHost(QHostAddress::LocalHost, Port);
+      if (Control_.waitForConnected(1000)) return true;
     }
     return Fail(QStringLiteral("rigctld does not listen on port %1").arg(Port));
   }
@@ -55,18 +57,19 @@ class TRigctldProcess {
   void Kill() {
     Process_.kill();
     Process_.waitForFinished(5000);
+    Control_.abort();
   }
 
-  // One request and its one-line reply, without the line end ("RPRT 0"), on a connection
-  // of its own; "no connection" or "" when rigctld does not answer within 2 s.
-  QByteArray Ask(const QByteArray& command) const {
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, Port);
-    if (!socket.waitForConnected(2000)) return "no connection";
-    socket.write(command + '\n');
-    while (!socket.canReadLine() && socket.waitForReadyRead(2000)) {
+  // One request and its one-line reply, without the line end ("RPRT 0"); when rigctld does
+  // not answer within 2 s, what went wrong instead.
+  QByteArray Ask(const QByteArray& command) {
+    if (Control_.state() != QAbstractSocket::ConnectedState) return "not started";
+    Control_.write(command + '\n');
+    while (!Control_.canReadLine() && Control_.waitForReadyRead(2000)) {
     }
-    return socket.readLine().trimmed();
+    if (!Control_.canReadLine())
+      return "no reply: " + Control_.errorString().toUtf8() + ", got \"" + Control_.readAll() + '"';
+    return Control_.readLine().trimmed();
   }
 
   const quint16 Port;
@@ -80,4 +83,5 @@ class TRigctldProcess {
 
   QStringList Options_;
   QProcess Process_;
+  QTcpSocket Control_;
 };
