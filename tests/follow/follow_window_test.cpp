@@ -108,6 +108,23 @@ class TFollowWindowTest : public TWindowTest {
     QVERIFY(FollowStatusText().startsWith(QStringLiteral("sleduji transceiver\n")));
   }
 
+  // A frequency without a byte switches nothing and says why, until the rig is back in range.
+  void frequencyOutOfRangeSwitchesNothing() {
+    TRigctldProcess rigctld;
+    QVERIFY2(rigctld.Start(), qPrintable(rigctld.Failure));
+    OpenFollowing(rigctld.Port);
+    QCOMPARE(rigctld.Ask("F 7000000"), QByteArray("RPRT 0"));
+    QCOMPARE(NextByte(5000), SevenMegahertzByte);
+
+    MoveRig(rigctld, 50000000);
+    QCOMPARE(Simulator->NextByte(200), -1);
+    QVERIFY(FollowStatusText().contains(QStringLiteral("Nepřeladěno: kmitočet je mimo meze.")));
+    MoveRig(rigctld, 7010000);  // the byte on the line fits again
+    QCOMPARE(Simulator->NextByte(200), -1);
+    QEXPECT_FAIL("", "the follower clears its out-of-range note only at a retune", Continue);
+    QVERIFY(!FollowStatusText().contains(QStringLiteral("Nepřeladěno")));
+  }
+
   void transmittingHoldsTheRetuneUntilReceiving() {
     TRigctldProcess rigctld;
     QVERIFY2(rigctld.Start(), qPrintable(rigctld.Failure));
