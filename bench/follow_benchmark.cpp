@@ -25,6 +25,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -43,7 +44,7 @@ namespace {
 using TClock = std::chrono::steady_clock;
 
 // An idle minute is sampled in windows of this length.
-constexpr int IdleWindowMs = 2000;
+constexpr int IdleWindowMs = 1000;
 
 // nastaveni.ini in the current directory: the device and [Sledovani] for rigctld.
 bool WriteSettings(const std::string& devicePath, quint16 port, int intervalMs, int settleMs) {
@@ -126,9 +127,14 @@ void BM_RigctldAckToByte(benchmark::State& state) {
   if (bytes[0] < 0 || bytes[1] < 0 || bytes[0] == bytes[1])
     return state.SkipWithError("zetl follow did not retune");
 
+  // Each move at a random moment of the poll cycle, as the operator's would be; the pause
+  // before it is no part of the time.
+  std::mt19937 random(1);
+  std::uniform_int_distribution<int> pauseMs(0, intervalMs - 1);
   std::vector<double> samples;
   int next = 0;
   for (auto _ : state) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs(random)));
     if (rigctld.Ask("F " + frequencies[next]) != "RPRT 0") {
       state.SkipWithError("rigctld does not take F");
       break;
