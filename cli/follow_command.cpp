@@ -83,7 +83,8 @@ int RunFollow(const QCommandLineParser& parser, const TOptions& options, const Q
   QObject::connect(&follower, &TLoopFollower::RetuneRequested, [&](qint64 hz) {
     const TCommandResult calculated = loop.CalculateHz(hz);
     const TCommandResult portStep = calculated.Done() ? loop.ReopenPort() : calculated;
-    if (calculated.Done()) QTextStream(stdout) << RetuneLine(loop, hz) << Qt::endl;
+    // A line for each byte that went out; a port that failed says so on standard error.
+    if (portStep.Done()) QTextStream(stdout) << RetuneLine(loop, hz) << Qt::endl;
     follower.RetuneDone(loop.Parameters().ControlByte, portStep);
   });
   QSocketNotifier termination(SignalPipe[0], QSocketNotifier::Read);

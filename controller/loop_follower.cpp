@@ -49,8 +49,13 @@ void TLoopFollower::OnPolled(const TRigPoll& poll) {
   Status_.Ptt = poll.Ptt;
   Status_.InterlockOff = poll.Ptt == TPtt::Unsupported;
   Status_.WaitingForReceive = decision.Action == TRetuneAction::BlockedByPtt;
-  if (decision.Action == TRetuneAction::OutOfRange) Status_.NoByte = LastForecast_;
-  if (decision.Action == TRetuneAction::Retune) Status_.NoByte.reset();
+  // The note on a frequency without a byte holds while the rig stays there.
+  if (decision.Action == TRetuneAction::OutOfRange) {
+    Status_.NoByte = LastForecast_;
+    NoByteHz_ = decision.FrequencyHz;
+  } else if (Status_.NoByte && poll.FrequencyHz != NoByteHz_) {
+    Status_.NoByte.reset();
+  }
 
   if (Status_.InterlockOff && !interlockWasOff)
     emit Changed(QStringLiteral("the rig cannot report PTT: the transmit interlock is off"));

@@ -67,6 +67,7 @@ class TLoopFollower : public QObject {
   TFollowSettings Settings_;
   TFollowStatus Status_;
   std::optional<TByteForecast> LastForecast_;
+  std::optional<int64_t> NoByteHz_;  // the frequency Status_.NoByte is about
 };
 
 // The English text of a frequency without a byte, for the command line and the log.

@@ -121,8 +121,7 @@ class TFollowWindowTest : public TWindowTest {
     QVERIFY(FollowStatusText().contains(QStringLiteral("Nepřeladěno: kmitočet je mimo meze.")));
     MoveRig(rigctld, 7010000);  // the byte on the line fits again
     QCOMPARE(Simulator->NextByte(200), -1);
-    QEXPECT_FAIL("", "the follower clears its out-of-range note only at a retune", Continue);
-    QVERIFY(!FollowStatusText().contains(QStringLiteral("Nepřeladěno")));
+    QTRY_VERIFY(!FollowStatusText().contains(QStringLiteral("Nepřeladěno")));
   }
 
   void transmittingHoldsTheRetuneUntilReceiving() {
