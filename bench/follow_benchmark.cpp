@@ -18,10 +18,8 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QEventLoop>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -34,6 +32,7 @@
 #include "loop_controller.h"
 #include "loop_follower.h"
 #include "pty_device.h"
+#include "qt_benchmark_main.h"
 #include "ratio_reporter.h"
 #include "rigctld_process.h"
 
@@ -268,16 +267,8 @@ BENCHMARK(BM_PlainPoller)->UseManualTime()->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication application(argc, argv);
-  QTemporaryDir directory;
-  QDir::setCurrent(directory.path());
-
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  TRatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  reporter.PrintRatio("idle following, processor time per minute", "BM_IdleFollowing",
-                      "BM_PlainPoller", "cpu_ms_per_min");
-  return 0;
+  return RunQtBenchmarks<QCoreApplication>(argc, argv, [](TRatioReporter& reporter) {
+    reporter.PrintRatio("idle following, processor time per minute", "BM_IdleFollowing",
+                        "BM_PlainPoller", "cpu_ms_per_min");
+  });
 }
