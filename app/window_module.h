@@ -3,9 +3,9 @@
 
 namespace zetl::app {
 
-// Runs the window program from the module that lies at ZETL_WINDOW_MODULE, a path relative
-// to this program's own file; returns its exit status. A module that is missing or broken
-// is reported on standard error, with exit status 1.
+// Runs the window program from zetl-window.so in the program's module folder; returns its
+// exit status. A module that is missing or broken is reported on standard error, with exit
+// status 1.
 int RunWindowModule(int argc, char* argv[]);
 
 }  // namespace zetl::app

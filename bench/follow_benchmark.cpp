@@ -34,6 +34,7 @@
 #include "pty_device.h"
 #include "qt_benchmark_main.h"
 #include "ratio_reporter.h"
+#include "rig_socket.h"
 #include "rigctld_process.h"
 
 extern char** environ;
@@ -267,6 +268,8 @@ BENCHMARK(BM_PlainPoller)->UseManualTime()->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The socket is linked into this program; zetl loads it from its module.
+  zetl::UseLinkedRigSocket(&zetl_rig_socket);
   return RunQtBenchmarks<QCoreApplication>(argc, argv, [](TRatioReporter& reporter) {
     reporter.PrintRatio("idle following, processor time per minute", "BM_IdleFollowing",
                         "BM_PlainPoller", "cpu_ms_per_min");

@@ -1,7 +1,5 @@
 #include "rig_link.h"
 
-#include <QNetworkProxy>
-#include <QTcpSocket>
 #include <algorithm>
 #include <string_view>
 
@@ -29,26 +27,16 @@ QString Printable(const QByteArray& bytes) {
 
 }  // namespace
 
-TRigLink::TRigLink(QObject* parent) : QObject(parent), Socket_(new QTcpSocket(this)) {
-  // rigctld is on this machine or the shack's network, never behind a proxy.
-  Socket_->setProxy(QNetworkProxy::NoProxy);
-  // Qt stops reading from the network once this much waits unread, so a flood stays there.
-  Socket_->setReadBufferSize(MaxReplyBytes + 1);
+TRigLink::TRigLink(QObject* parent) : QObject(parent) {
   Deadline_.setSingleShot(true);
   RetryTimer_.setSingleShot(true);
-  connect(Socket_, &QTcpSocket::connected, this, &TRigLink::OnConnected);
-  connect(Socket_, &QTcpSocket::readyRead, this, &TRigLink::OnReadyRead);
-  connect(Socket_, &QTcpSocket::errorOccurred, this, &TRigLink::OnSocketError);
   connect(&Deadline_, &QTimer::timeout, this, &TRigLink::OnDeadline);
   connect(&PollTimer_, &QTimer::timeout, this, &TRigLink::PollNow);
   connect(&RetryTimer_, &QTimer::timeout, this, [this] { Connect(TRigLinkReason::Retrying); });
 }
 
-TRigLink::~TRigLink() {
-  // The socket outlives the timers (it goes with the children): it must not call back.
-  Socket_->disconnect(this);
-  Socket_->abort();
-}
+// The socket goes first and reports nothing as it goes.
+TRigLink::~TRigLink() { Socket_.reset(); }
 
 void TRigLink::Start(const TRigAddress& address, int32_t intervalMs) {
   Address_ = address;
@@ -69,7 +57,12 @@ void TRigLink::Connect(TRigLinkReason reason) {
   State_ = TRigLinkState::Connecting;
   VfoMode_ = false;
   Deadline_.start(ConnectTimeoutMs);
-  Socket_->connectToHost(QString::fromStdString(Address_.Host), Address_.Port);
+  if (!Socket_) {
+    TRigSocketOpening opening = OpenRigSocket(*this, MaxReplyBytes + 1);
+    if (!opening.Socket) return Break(TRigLinkReason::NoNetworkModule, opening.Error);
+    Socket_ = std::move(opening.Socket);
+  }
+  Socket_->ConnectTo(QString::fromStdString(Address_.Host), Address_.Port);
   // A failure reported within the call has moved the link on and announced itself.
   Announce(reason);
 }
@@ -85,13 +78,13 @@ void TRigLink::OnReadyRead() {
   if (!Linked()) return;
   // Bytes nobody asked for mean the peer does not speak this protocol, or is out of step.
   if (Request_ == TRequest::None)
-    return Break(TRigLinkReason::BrokenReply, Printable(Socket_->read(MaxReplyBytes)));
-  Received_ += Socket_->read(MaxReplyBytes + 1 - Received_.size());
+    return Break(TRigLinkReason::BrokenReply, Printable(Socket_->Read(MaxReplyBytes)));
+  Received_ += Socket_->Read(MaxReplyBytes + 1 - Received_.size());
   if (Received_.size() > MaxReplyBytes) return Break(TRigLinkReason::LongReply);
   const qsizetype end = Received_.indexOf('\n');
   if (end < 0) return;  // the rest of the line is on its way
   // A reply is exactly one line.
-  if (end + 1 != Received_.size() || Socket_->bytesAvailable() > 0)
+  if (end + 1 != Received_.size() || Socket_->BytesAvailable() > 0)
     return Break(TRigLinkReason::BrokenReply, Printable(Received_));
   const QByteArray line = Received_.left(end);
   Received_.clear();
@@ -146,21 +139,21 @@ void TRigLink::Send(TRequest request) {
   // In VFO mode every get names its VFO; \chk_vfo itself takes none.
   if (VfoMode_ && request != TRequest::VfoMode) command += " currVFO";
   Request_ = request;
-  Socket_->write(command + '\n');
+  Socket_->Write(command + '\n');
   Deadline_.start(ReplyTimeoutMs);
 }
 
-void TRigLink::OnSocketError() {
+void TRigLink::OnFailed(TRigSocketError error, const QString& text) {
   if (!Linked()) return;
-  switch (Socket_->error()) {
-    case QAbstractSocket::HostNotFoundError:
-      return Break(TRigLinkReason::HostNotFound, Socket_->errorString());
-    case QAbstractSocket::ConnectionRefusedError:
-      return Break(TRigLinkReason::Refused, Socket_->errorString());
-    case QAbstractSocket::RemoteHostClosedError:
+  switch (error) {
+    case TRigSocketError::HostNotFound:
+      return Break(TRigLinkReason::HostNotFound, text);
+    case TRigSocketError::Refused:
+      return Break(TRigLinkReason::Refused, text);
+    case TRigSocketError::Closed:
       return Break(TRigLinkReason::Closed);
-    default:
-      return Break(TRigLinkReason::NetworkError, Socket_->errorString());
+    case TRigSocketError::Other:
+      return Break(TRigLinkReason::NetworkError, text);
   }
 }
 
@@ -184,7 +177,7 @@ void TRigLink::Halt() {
   Deadline_.stop();
   PollTimer_.stop();
   RetryTimer_.stop();
-  Socket_->abort();
+  if (Socket_) Socket_->Abort();
   Request_ = TRequest::None;
   Received_.clear();
   Poll_ = {};

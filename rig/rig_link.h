@@ -8,16 +8,16 @@
 #include <QString>
 #include <QTimer>
 #include <cstdint>
+#include <memory>
 
 #include "rig_address.h"
 #include "rig_link_state.h"
 #include "rig_poll.h"
-
-class QTcpSocket;
+#include "rig_socket.h"
 
 namespace zetl {
 
-class TRigLink : public QObject {
+class TRigLink : public QObject, private TRigSocketEvents {
   Q_OBJECT
 
  public:
@@ -56,9 +56,9 @@ class TRigLink : public QObject {
   enum class TRequest { None, VfoMode, Frequency, Ptt };
 
   void Connect(TRigLinkReason reason);
-  void OnConnected();
-  void OnReadyRead();
-  void OnSocketError();
+  void OnConnected() override;
+  void OnReadyRead() override;
+  void OnFailed(TRigSocketError error, const QString& text) override;
   void OnDeadline();
   void PollNow();
   void Send(TRequest request);
@@ -68,8 +68,8 @@ class TRigLink : public QObject {
   bool Linked() const;
   void Announce(TRigLinkReason reason, const QString& detail = {});
 
-  QTcpSocket* Socket_;
-  QTimer Deadline_;  // the connection or the outstanding reply
+  std::unique_ptr<TRigSocket> Socket_;  // made at the first connection
+  QTimer Deadline_;                     // the connection or the outstanding reply
   QTimer PollTimer_;
   QTimer RetryTimer_;
   TRigAddress Address_;

@@ -13,7 +13,7 @@ struct TReasonTexts {
 };
 
 // In the order of TRigLinkReason.
-constexpr std::array<TReasonTexts, 13> Texts{{
+constexpr std::array<TReasonTexts, 14> Texts{{
     {"sledování vypnuto", "following stopped"},
     {"připojuji se k rigctld", "connecting to rigctld"},
     {"znovu se připojuji k rigctld", "connecting to rigctld again"},
@@ -27,8 +27,10 @@ constexpr std::array<TReasonTexts, 13> Texts{{
     {"rigctld neodpovídá", "no reply from rigctld in time"},
     {"neplatná odpověď rigctld", "broken reply from rigctld"},
     {"příliš dlouhá odpověď rigctld", "overlong reply from rigctld"},
+    {"chybí síťový modul programu (zetl-rig.so)",
+     "the program's network module (zetl-rig.so) cannot be loaded"},
 }};
-static_assert(Texts.size() == static_cast<size_t>(TRigLinkReason::LongReply) + 1);
+static_assert(Texts.size() == static_cast<size_t>(TRigLinkReason::NoNetworkModule) + 1);
 
 const TReasonTexts& TextsOf(TRigLinkReason reason) { return Texts.at(static_cast<size_t>(reason)); }
 

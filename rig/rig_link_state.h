@@ -24,10 +24,11 @@ enum class TRigLinkReason {
   Refused,
   ConnectTimeout,  // no connection within the connect time-out
   NetworkError,
-  Closed,       // rigctld closed the connection
-  NoReply,      // no reply within the reply time-out
-  BrokenReply,  // a reply that is not one valid line, or bytes nobody asked for
-  LongReply,    // more bytes than any reply holds, without a line end
+  Closed,           // rigctld closed the connection
+  NoReply,          // no reply within the reply time-out
+  BrokenReply,      // a reply that is not one valid line, or bytes nobody asked for
+  LongReply,        // more bytes than any reply holds, without a line end
+  NoNetworkModule,  // zetl-rig.so, which holds the network code, cannot be loaded
 };
 
 std::string_view CzechText(TRigLinkReason reason);

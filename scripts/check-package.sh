@@ -16,6 +16,7 @@ expected=(
   usr/bin/zetl
   usr/bin/zetl-sim
   usr/lib/x86_64-linux-gnu/zetl/zetl-window.so
+  usr/lib/x86_64-linux-gnu/zetl/zetl-rig.so
   usr/share/applications/io.github.zetl.Zetl.desktop
   usr/share/metainfo/io.github.zetl.Zetl.metainfo.xml
   usr/share/icons/hicolor/scalable/apps/io.github.zetl.Zetl.svg

@@ -1,6 +1,6 @@
 // The program as it starts: the command line without the window's libraries, the window from
-// its module, and a clear error, never a crash, when the module is missing or broken. Runs
-// the real zetl in a temporary directory.
+// its module, the network code only once a rig is followed, and a clear error, never a crash,
+// when a module is missing or broken. Runs the real zetl in a temporary directory.
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -57,14 +57,15 @@ class TProgramStartTest : public QObject {
   QTemporaryDir Dir;
 
  private slots:
-  void commandLineLoadsNoWindowLibrary() {
+  void commandLineLoadsNoWindowOrNetworkLibrary() {
     QProcessEnvironment environment = WithoutDisplay();
     environment.insert(QStringLiteral("LD_DEBUG"),
                        QStringLiteral("files"));  // each library it loads
     const TRun run = Run(QStringLiteral(ZETL_PATH), {"calc", "7MHz"}, Dir.path(), environment);
     QCOMPARE(run.Status, 0);
     QVERIFY2(run.Err.contains(QStringLiteral("libQt6Core.so")), "LD_DEBUG reported nothing");
-    for (const char* library : {"libQt6Widgets.so", "libQt6Gui.so", "libxcb.so", "zetl-window.so"})
+    for (const char* library : {"libQt6Widgets.so", "libQt6Gui.so", "libxcb.so", "zetl-window.so",
+                                "libQt6Network.so", "zetl-rig.so"})
       QVERIFY2(!run.Err.contains(QString::fromLatin1(library)), library);
   }
 
@@ -85,6 +86,12 @@ class TProgramStartTest : public QObject {
     QVERIFY2(loaded, qPrintable(process.readAllStandardError()));
     QTest::qWait(200);
     QCOMPARE(process.state(), QProcess::Running);
+    // Nothing is followed, so the network code stays out.
+    QVERIFY(maps.open(QIODevice::ReadOnly));
+    const QByteArray libraries = maps.readAll();
+    maps.close();
+    QVERIFY(!libraries.contains("libQt6Network.so"));
+    QVERIFY(!libraries.contains("zetl-rig.so"));
     process.terminate();
     QVERIFY(process.waitForFinished(10000));
   }
@@ -130,6 +137,32 @@ class TProgramStartTest : public QObject {
 
     // The command line does not need the module.
     QCOMPARE(Run(program, {"calc", "7MHz"}, Dir.path(), WithoutDisplay()).Status, 0);
+  }
+
+  // Without its network module, zetl follow says why it cannot follow and keeps trying,
+  // until it is ended as usual.
+  void followWithoutNetworkModule() {
+    QTemporaryDir installation;
+    const QString program = installation.filePath(QStringLiteral("bin/zetl"));
+    QVERIFY(QDir().mkpath(QFileInfo(program).path()));
+    QVERIFY(QFile::copy(QStringLiteral(ZETL_PATH), program));
+    QProcess process;
+    process.setWorkingDirectory(Dir.path());
+    process.setProcessEnvironment(WithoutDisplay());
+    process.start(program, {"follow", "--rig", "127.0.0.1:9"});
+    QVERIFY(process.waitForStarted());
+    QByteArray err;
+    for (int wait = 0; wait < 100 && !err.contains("zetl-rig.so"); ++wait) {
+      process.waitForReadyRead(100);
+      err += process.readAllStandardError();
+    }
+    QVERIFY2(err.contains("the program's network module (zetl-rig.so) cannot be loaded"),
+             err.constData());
+    QCOMPARE(process.state(), QProcess::Running);
+    process.terminate();
+    QVERIFY(process.waitForFinished(10000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 0);
   }
 };
 

@@ -11,6 +11,7 @@
 
 #include "follow_fixture.h"
 #include "loop_follower.h"
+#include "rig_socket.h"
 #include "rigctld_process.h"
 #include "simulator_process.h"
 #include "tuning_window.h"
@@ -74,6 +75,8 @@ class TFollowWindowTest : public TWindowTest {
   }
 
  private slots:
+  // The socket is linked into this program; zetl loads it from its module.
+  void initTestCase() { zetl::UseLinkedRigSocket(&zetl_rig_socket); }
   void init() {
     TWindowTest::init();
     Boxes = std::make_unique<TBoxRecorder>();

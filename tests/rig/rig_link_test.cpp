@@ -12,6 +12,7 @@
 
 #include "fake_rigctld.h"
 #include "rig_link.h"
+#include "rig_socket.h"
 #include "rigctld_process.h"
 
 using namespace zetl;
@@ -105,6 +106,8 @@ class TRigLinkTest : public QObject {
   Q_OBJECT
 
  private slots:
+  // The socket is linked into this program; zetl loads it from its module.
+  void initTestCase() { zetl::UseLinkedRigSocket(&zetl_rig_socket); }
   void FollowsFrequencyAndPttOfRealRigctld();
   void NamesTheVfoWhenRigctldAsks();
   void FollowsAgainAfterRigctldRestarts();
