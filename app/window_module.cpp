@@ -1,6 +1,6 @@
 #include "window_module.h"
 
-#include <iostream>
+#include <cstdio>
 
 #include "program_module.h"
 #include "window_program.h"
@@ -11,7 +11,7 @@ int RunWindowModule(int argc, char* argv[]) {
   const TModuleEntry module =
       OpenProgramModule(ZETL_MODULE_DIR "/zetl-window.so", WindowEntryName, "window");
   if (module.Entry == nullptr) {
-    std::cerr << "zetl: cannot open the window: " << module.Error << '\n';
+    std::fprintf(stderr, "zetl: cannot open the window: %s\n", module.Error.c_str());
     return 1;
   }
   return reinterpret_cast<TWindowEntry>(module.Entry)(argc, argv);

@@ -1,7 +1,7 @@
 #include "window_program.h"
 
 #include <QApplication>
-#include <iostream>
+#include <cstdio>
 #include <optional>
 
 #include "ZETL_unit.h"
@@ -13,7 +13,7 @@ extern "C" __attribute__((visibility("default"))) int zetl_window_main(int argc,
   if (argc > 1) {  // "--rig", as IsCommandLine leaves it
     if (argc == 3) rig = zetl::ParseRigAddress(argv[2]);
     if (!rig) {
-      std::cerr << "zetl: --rig takes one rigctld address, HOST[:PORT]. See zetl --help.\n";
+      std::fputs("zetl: --rig takes one rigctld address, HOST[:PORT]. See zetl --help.\n", stderr);
       return zetl::cli::ExitUsage;
     }
   }

@@ -9,8 +9,8 @@
 #include <QSerialPort>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
-#include <iostream>
 #include <thread>
 
 namespace {
@@ -66,7 +66,7 @@ TSerial::TSerial(int32_t portNumber, int32_t baudRate, const std::string& device
   const std::string portName = PortName(portNumber);
   if (const std::string reason = OpenExclusively(*Handle, portName, devicePath); !reason.empty()) {
     const std::string device = devicePath.empty() ? "" : " (" + devicePath + ")";
-    std::cerr << "zetl: " << portName << device << ": " << reason << '\n';
+    std::fprintf(stderr, "zetl: %s%s: %s\n", portName.c_str(), device.c_str(), reason.c_str());
     throw PortUnavailable(portNumber);
   }
   SetBaudRate(baudRate);
