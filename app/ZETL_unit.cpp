@@ -6,7 +6,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QShortcut>
-#include <iostream>
+#include <cstdio>
 #include <string>
 
 #include "application.h"
@@ -43,7 +43,7 @@ TForm1::TForm1(QWidget* parent)
       Following(std::make_unique<zetl::TLoopFollower>(Loop)) {
   Form1 = this;  // set before anything else, so code run while building finds the window
   zetl::app::ApplyWindowFont(*this);
-  ui->setupUi(this);
+  zetl::app::MakeControlsInWindowFont(*this, *ui);
   SetUpFrame();
   zetl::app::ApplyLabelFonts(*ui);
   for (QLabel* label : findChildren<QLabel*>()) label->adjustSize();
@@ -118,7 +118,7 @@ void TForm1::ConnectEvents() {
 void TForm1::StartFollowing() {
   connect(Following.get(), &zetl::TLoopFollower::RetuneRequested, this, &TForm1::FollowTo);
   connect(Following.get(), &zetl::TLoopFollower::Changed, this,
-          [](const QString& line) { std::cerr << "zetl: " << line.toStdString() << '\n'; });
+          [](const QString& line) { std::fprintf(stderr, "zetl: %s\n", qPrintable(line)); });
   const zetl::TFollowSettings settings = zetl::LoadFollowSettings(zetl::SettingsFilePath());
   if (settings.Enabled) Following->Start(settings);
 }

@@ -1,5 +1,6 @@
 #include "window_fonts.h"
 
+#include <QApplication>
 #include <QFont>
 #include <QLabel>
 
@@ -15,9 +16,18 @@ QFont PixelFont(const char* family, int pixelSize, bool bold) {
   return font;
 }
 
+QFont WindowFont() { return PixelFont(SansSerifFamily, 11, false); }
+
 }  // namespace
 
-void ApplyWindowFont(QWidget& window) { window.setFont(PixelFont(SansSerifFamily, 11, false)); }
+void ApplyWindowFont(QWidget& window) { window.setFont(WindowFont()); }
+
+void MakeControlsInWindowFont(QWidget& window, Ui::TFORM1& ui) {
+  const QFont applicationFont = QApplication::font();
+  QApplication::setFont(WindowFont());
+  ui.setupUi(&window);
+  QApplication::setFont(applicationFont);
+}
 
 void ApplyLabelFonts(Ui::TFORM1& ui) {
   ui.Label1->setFont(PixelFont(ArialFamily, 19, true));
