@@ -1,6 +1,8 @@
 // Start-up of the whole program as the operator sees it: the time from just before fork/exec
 // to the first frame of its window on an X display, and its peak memory (VmHWM) at that
-// moment, each beside the smallest Qt window program of the same size started the same way.
+// moment, each beside the smallest Qt window program of the same size started the same way,
+// and beside that program with a line of text in each font face the window shows, which
+// shows what text alone costs.
 // Runs on the display that DISPLAY names, or on an Xvfb server of its own when none is set.
 // Prints the ratios after the usual table.
 #include <benchmark/benchmark.h>
@@ -24,6 +26,7 @@ constexpr auto kCloseLimit = std::chrono::seconds(2);
 const std::pair<const char*, const char*> kPrograms[] = {
     {"ProcessStart/zetl", ZETL_PROGRAM},
     {"ProcessStart/empty_window", EMPTY_WINDOW_PROGRAM},
+    {"ProcessStart/text_window", TEXT_WINDOW_PROGRAM},
 };
 
 struct TStart {
@@ -96,8 +99,11 @@ int main(int argc, char** argv) {
           ->Unit(benchmark::kMillisecond);
     TRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio("first frame", kPrograms[0].first, kPrograms[1].first);
-    reporter.PrintRatio("peak memory", kPrograms[0].first, kPrograms[1].first, "VmHWM");
+    // zetl beside each yardstick, and what text alone adds to the empty window.
+    for (const auto& [of, beside] : {std::pair{0, 1}, std::pair{0, 2}, std::pair{2, 1}}) {
+      reporter.PrintRatio("first frame", kPrograms[of].first, kPrograms[beside].first);
+      reporter.PrintRatio("peak memory", kPrograms[of].first, kPrograms[beside].first, "VmHWM");
+    }
   } catch (const std::exception& error) {
     std::cerr << argv[0] << ": " << error.what() << '\n';
     benchmark::Shutdown();
