@@ -24,10 +24,19 @@ class TFixedRowDelegate : public QStyledItemDelegate {
 TFixedRowComboBox::TFixedRowComboBox(QWidget* parent) : QComboBox(parent) {
   setEditable(false);
   setMaxVisibleItems(VisibleRows);
-  setItemDelegate(new TFixedRowDelegate(this, this));
 }
 
 void TFixedRowComboBox::setItemHeight(int height) {
   ItemHeight = height;
   resize(width(), height + FrameHeight);
+}
+
+void TFixedRowComboBox::showPopup() {
+  // Setting the delegate makes the list and its frame; most boxes are never opened in a
+  // session, so each makes its list when it first opens, not with the window.
+  if (!RowsSet) {
+    setItemDelegate(new TFixedRowDelegate(this, this));
+    RowsSet = true;
+  }
+  QComboBox::showPopup();
 }

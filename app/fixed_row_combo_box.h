@@ -17,6 +17,9 @@ class TFixedRowComboBox : public QComboBox {
   int itemHeight() const { return ItemHeight; }
   void setItemHeight(int height);
 
+  void showPopup() override;
+
  private:
   int ItemHeight = 0;
+  bool RowsSet = false;
 };

@@ -172,8 +172,10 @@ class TWindowLayoutTest : public TWindowTest {
     QCOMPARE(box->currentIndex(), selected);
     QVERIFY(!box->isEditable());
     QCOMPARE(box->maxVisibleItems(), 8);
-    QCOMPARE(box->view()->sizeHintForRow(0), rowHeight);
     QCOMPARE(box->height(), rowHeight + TFixedRowComboBox::FrameHeight);
+    box->showPopup();
+    QCOMPARE(box->view()->sizeHintForRow(0), rowHeight);
+    box->hidePopup();
     QVERIFY(!box->accessibleName().isEmpty());
   }
 
