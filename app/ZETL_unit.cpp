@@ -22,6 +22,7 @@
 #pragma GCC diagnostic ignored "-Wshadow"  // setupUi's parameter is named after the window
 #include "ui_ZETL_unit.h"
 #pragma GCC diagnostic pop
+#include "style_pixmaps.h"
 #include "window_fonts.h"
 #include "window_icon.h"
 
@@ -45,6 +46,7 @@ TForm1::TForm1(QWidget* parent)
   zetl::app::ApplyWindowFont(*this);
   zetl::app::MakeControlsInWindowFont(*this, *ui);
   SetUpFrame();
+  zetl::app::PutStylePixmapsInCache();
   zetl::app::ApplyLabelFonts(*ui);
   for (QLabel* label : findChildren<QLabel*>()) label->adjustSize();
   PaintBankInMenuBarColour();

@@ -1,21 +1,15 @@
-// The window's icon, built from pixels compiled into the program (see
-// icon_pixels_generator.cpp) rather than read from an image file at start.
+// The window's icon, built from pixels compiled into the program (image_pixels.h) rather than
+// read from an image file at start.
 #pragma once
 
 #include <QIcon>
-#include <cstdint>
+
+#include "image_pixels.h"
 
 namespace zetl::app {
 
-// Premultiplied ARGB, one 32-bit value a pixel, row by row.
-struct TIconPixels {
-  int Width;
-  int Height;
-  const std::uint32_t* Argb;
-};
-
 // The pixels of app/icons/io.github.zetl.Zetl.png, generated at build time.
-extern const TIconPixels WindowIconPixels;
+extern const TImagePixels WindowIconPixels;
 
 // The icon every window of the program shows in its frame and the task bar.
 QIcon WindowIcon();
