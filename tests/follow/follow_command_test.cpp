@@ -20,17 +20,25 @@ QString Text(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// zetl follow running in a directory, its output gathered while the test's message loop runs.
+enum class TRun { Command, Window };
+
+// zetl follow (or the window, on the offscreen platform) running in a directory, its output
+// gathered while the test's message loop runs.
 class TFollowCommand {
  public:
-  TFollowCommand(const QString& directory, const QStringList& arguments = {}) {
+  TFollowCommand(const QString& directory, const QStringList& arguments = {},
+                 TRun run = TRun::Command) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-    environment.remove(QStringLiteral("DISPLAY"));  // it needs none
+    environment.remove(QStringLiteral("DISPLAY"));  // zetl follow needs none
+    if (run == TRun::Window)
+      environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     Process.setProcessEnvironment(environment);
     Process.setWorkingDirectory(directory);
     Process.setStandardInputFile(QProcess::nullDevice());
-    Process.start(QStringLiteral(ZETL_PATH), QStringList{QStringLiteral("follow")} + arguments);
+    const QStringList command =
+        run == TRun::Command ? QStringList{QStringLiteral("follow")} : QStringList{};
+    Process.start(QStringLiteral(ZETL_PATH), command + arguments);
   }
   ~TFollowCommand() {
     Process.kill();
@@ -177,6 +185,18 @@ class TFollowCommandTest : public QObject {
     QCOMPARE(rigctld.Ask("F currVFO 7000000"), QByteArray("RPRT 0"));
     QCOMPARE(Simulator->NextByte(5000), SevenMegahertzByte);
     QTRY_COMPARE(follow.OutLines().size(), 1);
+  }
+
+  // The window program follows through the same network module, loaded from its own module.
+  void theWindowFollowsToo() {
+    TRigctldProcess rigctld;
+    QVERIFY2(rigctld.Start(), qPrintable(rigctld.Failure));
+    PrepareDirectory(FreeLoopbackPort());
+    TFollowCommand window(Dir->path(), {"--rig", QStringLiteral("127.0.0.1:%1").arg(rigctld.Port)},
+                          TRun::Window);
+    QTRY_VERIFY(window.Err().contains(Following(rigctld.Port)));
+    QCOMPARE(rigctld.Ask("F 7000000"), QByteArray("RPRT 0"));
+    QCOMPARE(Simulator->NextByte(5000), SevenMegahertzByte);
   }
 
   void endsInOrderOnSignal_data() {
