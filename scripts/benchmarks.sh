@@ -8,7 +8,6 @@ shift
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 for b in "$build"/bench/bench_*; do
-  [ "$(basename "$b")" = bench_empty_window ] && continue  # the yardstick program, no benchmark
   echo "== $(basename "$b")"
   "$b" "$@" | tee "$log"
   if grep -q 'ERROR OCCURRED' "$log"; then
