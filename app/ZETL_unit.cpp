@@ -14,6 +14,7 @@
 #include "frequency_text.h"
 #include "loop_follower.h"
 #include "number_text.h"
+#include "qt_text.h"
 #include "report.h"
 #include "settings.h"
 #include "tuning.h"
@@ -28,10 +29,9 @@
 
 TForm1* Form1 = nullptr;
 
-namespace {
+using zetl::app::Text;
 
-std::string Text(const QString& text) { return text.toStdString(); }
-QString Text(const std::string& text) { return QString::fromStdString(text); }
+namespace {
 
 // Where the window opens; the layout file records it, but only its size is loaded from it.
 constexpr QPoint WindowPosition{216, 49};

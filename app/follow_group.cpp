@@ -8,15 +8,14 @@
 
 #include "errors.h"
 #include "number_text.h"
+#include "qt_text.h"
 #include "readout_text.h"
 #include "rig_link_state.h"
 #include "settings.h"
 
-namespace {
+using zetl::app::Text;
 
-QString Text(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
+namespace {
 
 QString PttText(zetl::TPtt ptt) {
   switch (ptt) {
@@ -73,18 +72,24 @@ TFollowGroup::TFollowGroup(zetl::TLoopFollower& follower, QWidget* parent)
   layout->addWidget(Fault);
 
   Follow->setChecked(Follower.Following());
-  Address->setText(QString::fromStdString(zetl::FormatRigAddress(Follower.Settings().Address)));
+  Address->setText(Text(zetl::FormatRigAddress(Follower.Settings().Address)));
   connect(Follow, &QCheckBox::clicked, this, &TFollowGroup::Switch);
   connect(Address, &QLineEdit::editingFinished, this, &TFollowGroup::AddressEdited);
   connect(&Follower, &zetl::TLoopFollower::StatusUpdated, this, &TFollowGroup::ShowStatus);
   ShowStatus();
 }
 
+std::optional<zetl::TRigAddress> TFollowGroup::EnteredAddress() {
+  std::optional<zetl::TRigAddress> address = zetl::ParseRigAddress(Text(Address->text().trimmed()));
+  if (!address)
+    Fault->setText(QStringLiteral("Adresa není platná: zadejte host:port, např. localhost:4532."));
+  return address;
+}
+
 void TFollowGroup::Switch(bool on) {
-  const auto address = zetl::ParseRigAddress(Address->text().trimmed().toStdString());
+  const std::optional<zetl::TRigAddress> address = EnteredAddress();
   if (!address) {
     Follow->setChecked(Follower.Following());
-    Fault->setText(QStringLiteral("Adresa není platná: zadejte host:port, např. localhost:4532."));
     return;
   }
   zetl::TFollowSettings settings = Follower.Settings();
@@ -99,27 +104,21 @@ void TFollowGroup::Switch(bool on) {
 }
 
 void TFollowGroup::AddressEdited() {
-  const auto address = zetl::ParseRigAddress(Address->text().trimmed().toStdString());
-  if (!address) {
-    Fault->setText(QStringLiteral("Adresa není platná: zadejte host:port, např. localhost:4532."));
-    return;
-  }
-  if (*address == Follower.Settings().Address) return;
+  const std::optional<zetl::TRigAddress> address = EnteredAddress();
+  if (!address || *address == Follower.Settings().Address) return;
   zetl::TFollowSettings settings = Follower.Settings();
   settings.Address = *address;
   Save(settings);
   if (Follower.Following()) Follower.Start(settings);
 }
 
-bool TFollowGroup::Save(const zetl::TFollowSettings& settings) {
+void TFollowGroup::Save(const zetl::TFollowSettings& settings) {
+  Fault->clear();
   try {
     zetl::SaveFollowSettings(zetl::SettingsFilePath(), settings);
   } catch (const zetl::Exception& error) {
     Fault->setText(QStringLiteral("Nastavení sledování nelze uložit: ") + Text(error.what()));
-    return false;
   }
-  Fault->clear();
-  return true;
 }
 
 void TFollowGroup::ShowStatus() {
@@ -129,8 +128,8 @@ void TFollowGroup::ShowStatus() {
   lines << Text(zetl::CzechText(status.Reason));
   if (status.FrequencyHz)
     lines << QStringLiteral("Kmitočet transceiveru: ") +
-                 QString::fromStdString(zetl::FrequencyText(
-                     static_cast<double>(*status.FrequencyHz), zetl::CurrentDecimalSeparator())) +
+                 Text(zetl::FrequencyText(static_cast<double>(*status.FrequencyHz),
+                                          zetl::CurrentDecimalSeparator())) +
                  QStringLiteral(", PTT: ") + PttText(status.Ptt);
   if (status.InterlockOff)
     lines << QStringLiteral("Pozor: transceiver nehlásí PTT, blokování při vysílání je vypnuto.");
@@ -142,7 +141,7 @@ void TFollowGroup::ShowStatus() {
                          .arg(status.LastRetuneByte);
     if (status.LastPortStep && !status.LastPortStep->Done() &&
         !status.LastPortStep->Message.empty())
-      retune += QStringLiteral(" (") + QString::fromStdString(status.LastPortStep->Message) + u')';
+      retune += QStringLiteral(" (") + Text(status.LastPortStep->Message) + u')';
     lines << retune;
   }
   Status->setText(lines.join(u'\n'));

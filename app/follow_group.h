@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QGroupBox>
+#include <optional>
 
 #include "loop_follower.h"
 
@@ -22,8 +23,10 @@ class TFollowGroup : public QGroupBox {
  private:
   void Switch(bool on);
   void AddressEdited();
-  // Saves the switch and the address; false, with the reason shown, when that fails.
-  bool Save(const zetl::TFollowSettings& settings);
+  // The address in its field; none, with the fault shown, when it is no address.
+  std::optional<zetl::TRigAddress> EnteredAddress();
+  // Saves the switch and the address; the reason is shown when that fails.
+  void Save(const zetl::TFollowSettings& settings);
 
   zetl::TLoopFollower& Follower;
   QCheckBox* Follow = nullptr;

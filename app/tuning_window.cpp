@@ -14,17 +14,18 @@
 
 #include "errors.h"
 #include "number_text.h"
+#include "qt_text.h"
 #include "readout_text.h"
 #include "settings.h"
 
-namespace {
+using zetl::app::Text;
 
-QString Text(const std::string& text) { return QString::fromStdString(text); }
+namespace {
 
 QString Decimal(double value, int decimals) {
   return QLocale::c()
       .toString(value, 'f', decimals)
-      .replace(u'.', QString::fromStdString(zetl::CurrentDecimalSeparator()));
+      .replace(u'.', Text(zetl::CurrentDecimalSeparator()));
 }
 
 QString Kilohertz(double hz) {
@@ -262,7 +263,7 @@ void TTuningWindow::ShowCalibration() {
                             .arg(Decimal(fit.RmsErrorHz / 1000, 2)));
   else
     FitSummary->setText(QStringLiteral("Kalibraci nelze použít: ") +
-                        Text(std::string(zetl::CalibrationProblemText(fit.Problem))));
+                        Text(zetl::CalibrationProblemText(fit.Problem)));
   if (!calibration.InvalidEntries.empty()) {
     QStringList entries;
     for (const std::string& entry : calibration.InvalidEntries) entries << Text(entry);
