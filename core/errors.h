@@ -43,10 +43,33 @@ class EReadoutInput : public Exception {
   using Exception::Exception;
 };
 
-// A settings file that cannot be written: "Unable to write to %s".
+// Why a settings file was not written: the cause shown beside the message.
+struct TFileFault {
+  enum class TKind {
+    None,
+    Locked,             // another writer held the file past the time-out
+    TooLarge,           // the file is larger than any settings file the program reads
+    Unreadable,         // the file is there but its content cannot be read (Error)
+    NotRegularFile,     // a directory, a FIFO, a device
+    FileReadOnly,       // the file refuses writing
+    DirectoryReadOnly,  // its directory refuses a new file
+    System,             // any other refusal of the system (Error)
+  };
+  TKind Kind = TKind::None;
+  int Error = 0;  // the system's error number, where it has one
+
+  explicit operator bool() const { return Kind != TKind::None; }
+};
+
+// A settings file that cannot be written: "Unable to write to %s", and why.
 class EIniFileException : public Exception {
  public:
-  using Exception::Exception;
+  explicit EIniFileException(const std::string& message, TFileFault fault = {})
+      : Exception(message), Fault_(fault) {}
+  const TFileFault& Fault() const { return Fault_; }
+
+ private:
+  TFileFault Fault_;
 };
 
 }  // namespace zetl

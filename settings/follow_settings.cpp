@@ -44,12 +44,11 @@ void SaveFollowSettings(TIniProfile& IniFile, const TFollowSettings& settings) {
 }
 
 TFollowSettings LoadFollowSettings(const std::string& path) {
-  return LoadFollowSettings(TIniFile(path));
+  return LoadFollowSettings(ReadIniSnapshot(path).Profile);
 }
 
 void SaveFollowSettings(const std::string& path, const TFollowSettings& settings) {
-  TIniFile IniFile(path);
-  SaveFollowSettings(IniFile, settings);
+  UpdateIniFile(path, [&](TIniProfile& file) { SaveFollowSettings(file, settings); });
 }
 
 }  // namespace zetl

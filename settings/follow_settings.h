@@ -30,8 +30,9 @@ TFollowSettings LoadFollowSettings(const TIniProfile& IniFile);
 // stops it with the profile's error.
 void SaveFollowSettings(TIniProfile& IniFile, const TFollowSettings& settings);
 
-// The same on the file at path. The load never creates or changes the file; the save stops
-// at the first refused write with EIniFileException.
+// The same on the file at path, read once. The load never creates or changes the file; the
+// save writes its keys in one replace under the writers' lock, or nothing, raising
+// EIniFileException.
 TFollowSettings LoadFollowSettings(const std::string& path);
 void SaveFollowSettings(const std::string& path, const TFollowSettings& settings);
 

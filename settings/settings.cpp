@@ -67,12 +67,11 @@ void SaveSettings(TIniProfile& IniFile, const TAntennaParameters& p) {
 }
 
 void LoadSettings(const std::string& path, TAntennaParameters& p, TPortDevices& devices) {
-  LoadSettings(TIniFile(path), p, devices);
+  LoadSettings(ReadIniSnapshot(path).Profile, p, devices);
 }
 
 void SaveSettings(const std::string& path, const TAntennaParameters& p) {
-  TIniFile IniFile(path);
-  SaveSettings(IniFile, p);
+  UpdateIniFile(path, [&](TIniProfile& file) { SaveSettings(file, p); });
 }
 
 TStartupFill FillParameters(const TIniProfile& IniFile, TAntennaParameters& p,

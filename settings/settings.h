@@ -23,8 +23,9 @@ void LoadSettings(const TIniProfile& IniFile, TAntennaParameters& p, TPortDevice
 // Writes the twelve keys in order; a refused write stops it with the profile's error.
 void SaveSettings(TIniProfile& IniFile, const TAntennaParameters& p);
 
-// The same on the file at path. The load never creates or changes the file; the save
-// stops at the first refused write with EIniFileException.
+// The same on the file at path, read once. The load never creates or changes the file; the
+// save writes the twelve keys in one replace under the writers' lock, or nothing, raising
+// EIniFileException.
 void LoadSettings(const std::string& path, TAntennaParameters& p, TPortDevices& devices);
 void SaveSettings(const std::string& path, const TAntennaParameters& p);
 

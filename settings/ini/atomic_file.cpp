@@ -1,11 +1,13 @@
 #include "atomic_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -79,10 +81,24 @@ std::optional<std::string> ResolveLinks(std::string path) {
 
 // A rename over a read-only file would succeed, so ask for write access to the file itself.
 // This also catches an immutable file and a read-only file system.
-bool IsWritable(const std::string& path) {
+TFileFault WriteAccessFault(const std::string& path) {
   UniqueFd fd(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  return fd.IsOpen();
+  if (fd.IsOpen()) return {};
+  if (errno == EACCES || errno == EPERM) return {TFileFault::TKind::FileReadOnly, errno};
+  return {TFileFault::TKind::System, errno};
 }
+
+// The fault of a call that just failed, errno telling why; a refused new file in the
+// directory is the directory's fault.
+TFileFault SystemFault(TFileFault::TKind refused = TFileFault::TKind::System) {
+  const int error = errno;
+  if (error == EACCES || error == EPERM) return {refused, error};
+  return {TFileFault::TKind::System, error};
+}
+
+constexpr std::string_view TempSuffix = ".tmp";
+
+std::string TempPrefix(const std::string& baseName) { return "." + baseName + "."; }
 
 struct TempFile {
   int Fd = -1;
@@ -96,8 +112,8 @@ TempFile CreateTempFileBeside(const std::string& directory, const std::string& b
   constexpr int MaxAttempts = 1000;
   for (int attempt = 0; attempt < MaxAttempts; ++attempt) {
     TempFile temp;
-    temp.Path = directory + "/." + baseName + "." + std::to_string(::getpid()) + "." +
-                std::to_string(counter++) + ".tmp";
+    temp.Path = directory + "/" + TempPrefix(baseName) + std::to_string(::getpid()) + "." +
+                std::to_string(counter++) + std::string(TempSuffix);
     temp.Fd = ::open(temp.Path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (temp.Fd >= 0) return temp;
     if (errno != EEXIST) break;  // left over by a process that died with our pid
@@ -136,48 +152,107 @@ void SyncDirectory(const std::string& directory) {
 }  // namespace
 
 FileRead ReadFileBytes(const std::string& path, std::string& content) {
+  int error = 0;
+  return ReadFileBytes(path, content, error);
+}
+
+FileRead ReadFileBytes(const std::string& path, std::string& content, int& error) {
   content.clear();
+  error = 0;
   // Non-blocking, so that a FIFO put in the file's place cannot hang the program.
   UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (!fd.IsOpen()) {
+    error = errno;
     return errno == ENOENT || errno == ENOTDIR ? FileRead::Missing : FileRead::Unreadable;
   }
   struct stat status {};
-  if (::fstat(fd.Get(), &status) != 0 || !S_ISREG(status.st_mode)) return FileRead::Unreadable;
+  if (::fstat(fd.Get(), &status) != 0) {
+    error = errno;
+    return FileRead::Unreadable;
+  }
+  if (!S_ISREG(status.st_mode)) return FileRead::Unreadable;
+  // A sparse file's size counts too: reading it would cost what it claims.
+  if (static_cast<unsigned long long>(status.st_size) > MaxReadFileBytes) return FileRead::TooLarge;
   char buffer[16384];
   for (;;) {
     const ssize_t length = ::read(fd.Get(), buffer, sizeof buffer);
     if (length == 0) return FileRead::Done;
     if (length < 0) {
       if (errno == EINTR) continue;
+      error = errno;
       content.clear();
       return FileRead::Unreadable;
+    }
+    // A file that grows while it is read.
+    if (content.size() + static_cast<size_t>(length) > MaxReadFileBytes) {
+      content.clear();
+      return FileRead::TooLarge;
     }
     content.append(buffer, static_cast<size_t>(length));
   }
 }
 
-bool ReplaceFileAtomically(const std::string& path, std::string_view content) {
+std::optional<TFileTarget> ResolveFileTarget(const std::string& path) {
   const std::optional<std::string> target = ResolveLinks(path);
-  if (!target || target->empty() || target->back() == '/') return false;
-  struct stat old {};
-  const bool exists = ::stat(target->c_str(), &old) == 0;
-  if (!exists && errno != ENOENT) return false;
-  if (exists && (!S_ISREG(old.st_mode) || !IsWritable(*target))) return false;
+  if (!target || target->empty() || target->back() == '/') return std::nullopt;
+  return TFileTarget{*target, DirectoryOf(*target), BaseNameOf(*target)};
+}
 
-  const std::string directory = DirectoryOf(*target);
-  const TempFile temp = CreateTempFileBeside(directory, BaseNameOf(*target));
-  if (temp.Fd < 0) return false;
+TFileFault ReplaceFileAtomically(const std::string& path, std::string_view content) {
+  const std::optional<TFileTarget> target = ResolveFileTarget(path);
+  if (!target) return {TFileFault::TKind::NotRegularFile, 0};
+  struct stat old {};
+  const bool exists = ::stat(target->Path.c_str(), &old) == 0;
+  if (!exists && errno != ENOENT) return SystemFault();
+  if (exists && !S_ISREG(old.st_mode)) return {TFileFault::TKind::NotRegularFile, 0};
+  if (exists) {
+    if (const TFileFault fault = WriteAccessFault(target->Path)) return fault;
+  }
+
+  const TempFile temp = CreateTempFileBeside(target->Directory, target->BaseName);
+  if (temp.Fd < 0) return SystemFault(TFileFault::TKind::DirectoryReadOnly);
   UniqueFd fd(temp.Fd);
   bool written = (!exists || KeepOwnerAndMode(fd.Get(), old)) && WriteAll(fd.Get(), content) &&
                  ::fsync(fd.Get()) == 0;
-  written = fd.Close() && written;
-  if (!written || ::rename(temp.Path.c_str(), target->c_str()) != 0) {
-    ::unlink(temp.Path.c_str());
-    return false;
+  TFileFault fault = written ? TFileFault{} : SystemFault();
+  if (!fd.Close() && written) {
+    written = false;
+    fault = SystemFault();
   }
-  SyncDirectory(directory);
-  return true;
+  if (written && ::rename(temp.Path.c_str(), target->Path.c_str()) != 0) {
+    written = false;
+    fault = SystemFault(TFileFault::TKind::DirectoryReadOnly);
+  }
+  if (!written) {
+    ::unlink(temp.Path.c_str());
+    return fault;
+  }
+  SyncDirectory(target->Directory);
+  return {};
+}
+
+void RemoveLeftoverTempFiles(const TFileTarget& target) {
+  struct CloseDirectory {
+    void operator()(DIR* directory) const { ::closedir(directory); }
+  };
+  const std::unique_ptr<DIR, CloseDirectory> directory(::opendir(target.Directory.c_str()));
+  if (!directory) return;
+  const std::string prefix = TempPrefix(target.BaseName);
+  while (const dirent* entry = ::readdir(directory.get())) {
+    const std::string_view name = entry->d_name;
+    if (!name.starts_with(prefix) || !name.ends_with(TempSuffix)) continue;
+    // Exactly "<pid>.<counter>" between them, as a replace names its file.
+    std::string_view middle =
+        name.substr(prefix.size(), name.size() - prefix.size() - TempSuffix.size());
+    const size_t dot = middle.find('.');
+    const auto digits = [](std::string_view s) {
+      return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    if (dot == std::string_view::npos || !digits(middle.substr(0, dot)) ||
+        !digits(middle.substr(dot + 1)))
+      continue;
+    ::unlinkat(::dirfd(directory.get()), entry->d_name, 0);
+  }
 }
 
 }  // namespace zetl

@@ -148,6 +148,43 @@ std::vector<std::string> IniSectionKeys(std::string_view text, std::string_view 
   return keys;
 }
 
+namespace {
+
+std::string LowerAsciiName(std::string_view name) {
+  std::string lower(name);
+  for (char& c : lower) c = LowerAscii(c);
+  return lower;
+}
+
+}  // namespace
+
+TIniIndex::TIniIndex(std::string_view text) {
+  TSection* current = nullptr;  // the section the lines belong to; none for a repeated one
+  for (const IniLine& line : SplitLines(text)) {
+    if (line.Kind == LineKind::Section) {
+      const auto [entry, added] = Sections_.try_emplace(LowerAsciiName(line.Name));
+      current = added ? &entry->second : nullptr;
+    } else if (line.Kind == LineKind::Key && current != nullptr) {
+      const auto [entry, added] =
+          current->Values.try_emplace(LowerAsciiName(line.Name), Unquoted(line.Value));
+      if (added) current->Keys.emplace_back(line.Name);
+    }
+  }
+}
+
+std::optional<std::string> TIniIndex::Find(std::string_view section, std::string_view key) const {
+  const auto entry = Sections_.find(LowerAsciiName(section));
+  if (entry == Sections_.end()) return std::nullopt;
+  const auto value = entry->second.Values.find(LowerAsciiName(key));
+  if (value == entry->second.Values.end()) return std::nullopt;
+  return value->second;
+}
+
+std::vector<std::string> TIniIndex::SectionKeys(std::string_view section) const {
+  const auto entry = Sections_.find(LowerAsciiName(section));
+  return entry == Sections_.end() ? std::vector<std::string>{} : entry->second.Keys;
+}
+
 std::string SetIniValue(std::string_view text, std::string_view section, std::string_view key,
                         std::string_view value) {
   const std::vector<IniLine> lines = SplitLines(text);

@@ -4,6 +4,7 @@
 // letter case, and the first of duplicate sections or keys is the one that counts.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +25,23 @@ bool SameIniName(std::string_view a, std::string_view b);
 
 // The key names of section, in file order, without repeats.
 std::vector<std::string> IniSectionKeys(std::string_view text, std::string_view section);
+
+// The values of a text, parsed once: reads by the same rules as FindIniValue and
+// IniSectionKeys, each in logarithmic time, so that loading a file of many keys stays linear.
+class TIniIndex {
+ public:
+  explicit TIniIndex(std::string_view text);
+
+  std::optional<std::string> Find(std::string_view section, std::string_view key) const;
+  std::vector<std::string> SectionKeys(std::string_view section) const;
+
+ private:
+  struct TSection {
+    std::vector<std::string> Keys;              // as first spelled, in file order
+    std::map<std::string, std::string> Values;  // by the lower-case name; the first one counts
+  };
+  std::map<std::string, TSection> Sections_;  // by the lower-case name; the first one counts
+};
 
 // text with key's value set: its line rewritten in place, or the key added after the last
 // key line of its section, or the section added at the end. Every other byte stays.

@@ -36,7 +36,7 @@ TEST(SettingsCrash, KilledSaveLeavesOldOrNewValues) {
 
   constexpr int Kills = 1000;
   std::mt19937 random(7);
-  int mixed = 0;
+  int insideASave = 0;
   for (int kill = 0; kill < Kills; ++kill) {
     testing::WorkerProcess writer({"write", path, std::to_string(kill % 2)});
     ASSERT_TRUE(writer.Started());
@@ -49,14 +49,18 @@ TEST(SettingsCrash, KilledSaveLeavesOldOrNewValues) {
 
     const testing::FileCheck check = testing::CheckSavedFile(path);
     ASSERT_EQ(check.Fault, "") << "after kill " << kill;
-    if (check.FromFirstSet != 0 && check.FromFirstSet != 12) ++mixed;
+    // The twelve keys go out in one replace: never some of one set and some of the other.
+    ASSERT_TRUE(check.FromFirstSet == 0 || check.FromFirstSet == 12)
+        << "after kill " << kill << ": " << check.FromFirstSet << " keys of the first set";
+    // A killed save leaves its temporary file; the next save removes it.
+    if (dir.Names().size() > 1) ++insideASave;
   }
   // Kills that landed inside a save show that the test reached the writes at all.
-  EXPECT_GT(mixed, 0);
-  RecordProperty("kills_inside_a_save", mixed);
+  EXPECT_GT(insideASave, 0);
+  RecordProperty("kills_inside_a_save", insideASave);
   RecordProperty("longest_delay_us", static_cast<int>(longestDelay.count()));
-  // Temporary files of killed saves stay behind; they must not disturb later saves.
-  RecordProperty("temporary_files_left", static_cast<int>(dir.Names().size() - 1));
+  SaveSettings(path, testing::SavedSet(0));
+  EXPECT_EQ(dir.Names(), std::set<std::string>{"nastaveni.ini"}) << "a dead save's file is left";
 }
 
 }  // namespace

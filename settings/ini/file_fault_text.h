@@ -1,0 +1,14 @@
+// Why a settings file was not written, as the operator reads it: Czech in the windows,
+// English on the command line.
+#pragma once
+
+#include <string>
+
+#include "errors.h"
+
+namespace zetl {
+
+std::string CzechText(const TFileFault& fault);
+std::string EnglishText(const TFileFault& fault);
+
+}  // namespace zetl
