@@ -82,10 +82,7 @@ int RunCalibrate(const QCommandLineParser& parser, const TOptions& options,
   if (action == "add") written = loop.StoreCalibrationPoint({*hz, *byte}, path);
   if (action == "remove") written = loop.RemoveCalibrationPoint(*hz, path);
   if (action == "on" || action == "off") written = loop.UseCalibration(action == "on", path);
-  if (!written.Done()) {
-    PrintError(QString::fromStdString(written.Message) + ".");
-    return ExitUsage;
-  }
+  if (!written.Done()) return SettingsNotWritten(written);
   PrintCalibration(loop);
   return ExitDone;
 }

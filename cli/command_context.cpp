@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "exit_status.h"
+#include "file_fault_text.h"
 #include "settings.h"
 
 namespace zetl::cli {
@@ -74,6 +75,13 @@ std::optional<int32_t> ParseByte(const std::string& text) {
       value > 255)
     return std::nullopt;
   return value;
+}
+
+int SettingsNotWritten(const TCommandResult& result) {
+  std::string sentence = result.Message;
+  if (result.FileFault) sentence += ": " + EnglishText(result.FileFault);
+  PrintError(QString::fromStdString(sentence) + ".");
+  return result.FileFault ? ExitSettingsNotWritten : ExitUsage;
 }
 
 int SendOnConfiguredPort(TLoopController& loop) {

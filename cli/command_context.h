@@ -41,6 +41,9 @@ TFrequencyText ParseFrequencyArgument(const QString& text);
 // A switch pattern: 0 to 255 in decimal, or 0x00 to 0xff.
 std::optional<int32_t> ParseByte(const std::string& text);
 
+// A change of the settings file that was refused, with its cause; returns the exit status.
+int SettingsNotWritten(const TCommandResult& result);
+
 // The port step of a command line send: opens the configured port and sends ControlByte.
 // Returns the exit status, with the error printed.
 int SendOnConfiguredPort(TLoopController& loop);

@@ -15,7 +15,10 @@ namespace zetl {
 namespace {
 
 TCommandResult Failure(TCommandStatus status, const std::exception& error) {
-  return {status, error.what()};
+  TCommandResult result{status, error.what(), {}};
+  if (const auto* refused = dynamic_cast<const EIniFileException*>(&error))
+    result.FileFault = refused->Fault();
+  return result;
 }
 
 }  // namespace
@@ -29,7 +32,7 @@ TStartupFill TLoopController::Load(const TIniProfile& settings) {
 }
 
 TStartupFill TLoopController::Load(const std::string& settingsPath) {
-  return Load(TIniFile(settingsPath));
+  return Load(ReadIniSnapshot(settingsPath).Profile);
 }
 
 TApplyResult TLoopController::Apply(const TApplyEntries& entries, const std::string& settingsPath) {

@@ -12,6 +12,7 @@
 #include "antenna_parameters.h"
 #include "calibration.h"
 #include "calibration_settings.h"
+#include "errors.h"
 #include "settings.h"
 #include "tuning_readout.h"
 
@@ -34,8 +35,13 @@ enum class TCommandStatus {
 };
 
 struct TCommandResult {
+  TCommandResult() = default;
+  TCommandResult(TCommandStatus status, std::string message, TFileFault fileFault = {})
+      : Status(status), Message(std::move(message)), FileFault(fileFault) {}
+
   TCommandStatus Status = TCommandStatus::Done;
-  std::string Message;  // the error's text, for Failed, PortUnavailable and NoPortHeld
+  std::string Message;   // the error's text, for Failed, PortUnavailable and NoPortHeld
+  TFileFault FileFault;  // why the settings file was not written, for such a Failed
 
   bool Done() const { return Status == TCommandStatus::Done; }
 };
@@ -120,6 +126,9 @@ class TLoopController {
   TCalibrationFit CalibrationFit() const;
   // In use and usable: the calculation sends the calibrated byte.
   bool CalibrationApplies() const;
+  // Reads the points again, as another process may have written them; a file that cannot
+  // be read now keeps the points as they were.
+  void ReloadCalibration(const std::string& settingsPath);
   // Each writes the settings file at settingsPath and reads the calibration back from it.
   TCommandResult StoreCalibrationPoint(TCalibrationPoint point, const std::string& settingsPath);
   TCommandResult RemoveCalibrationPoint(int64_t frequencyHz, const std::string& settingsPath);

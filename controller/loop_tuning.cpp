@@ -82,15 +82,23 @@ bool TLoopController::CalibrationApplies() const {
   return Calibration_.InUse && CalibrationFit().Usable();
 }
 
+void TLoopController::ReloadCalibration(const std::string& settingsPath) {
+  const TIniSnapshot snapshot = ReadIniSnapshot(settingsPath);
+  if (snapshot.Status == FileRead::Done || snapshot.Status == FileRead::Missing)
+    Calibration_ = LoadCalibration(snapshot.Profile);
+}
+
+// The points are read back from the file as the write left it, with whatever another
+// writer stored meanwhile.
 template <typename Write>
 TCommandResult TLoopController::WriteCalibration(const std::string& settingsPath, Write write) {
-  TIniFile file(settingsPath);
   try {
-    write(file);
+    Calibration_ = LoadCalibration(UpdateIniFile(settingsPath, write));
+  } catch (const EIniFileException& error) {
+    return {TCommandStatus::Failed, error.what(), error.Fault()};
   } catch (const Exception& error) {
-    return {TCommandStatus::Failed, error.what()};
+    return {TCommandStatus::Failed, error.what(), {}};
   }
-  Calibration_ = LoadCalibration(file);
   return {};
 }
 
