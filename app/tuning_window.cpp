@@ -17,6 +17,7 @@
 #include "qt_text.h"
 #include "readout_text.h"
 #include "settings.h"
+#include "settings_watch.h"
 
 using zetl::app::Text;
 
@@ -74,7 +75,20 @@ TTuningWindow::TTuningWindow(zetl::TLoopController& loop, QWidget* parent)
   layout->addWidget(BuildCalibrationGroup());
   layout->addStretch();
   ConnectEvents();
+  connect(new TSettingsWatch(Text(zetl::SettingsFilePath()), this), &TSettingsWatch::Changed, this,
+          &TTuningWindow::ReloadCalibration);
   Refresh();
+}
+
+void TTuningWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  ReloadCalibration();
+}
+
+void TTuningWindow::ReloadCalibration() {
+  Loop.ReloadCalibration(zetl::SettingsFilePath());
+  ShowCalibration();
+  ShowReadout();  // the calibration in use may have changed with them
 }
 
 QGroupBox* TTuningWindow::BuildReadoutGroup() {
@@ -239,6 +253,9 @@ void TTuningWindow::ShowReadout() {
 void TTuningWindow::ShowCalibration() {
   const zetl::TCalibrationSettings& calibration = Loop.Calibration();
   const zetl::TCalibrationFit fit = Loop.CalibrationFit();
+  // The operator's selection stays on its point when the rows are made anew.
+  const QTableWidgetItem* selected = Points->currentItem();
+  const qint64 selectedHz = selected != nullptr ? selected->data(Qt::UserRole).toLongLong() : 0;
   Points->setRowCount(static_cast<int>(calibration.Points.size()));
   int row = 0;
   for (const zetl::TCalibrationPoint& point : calibration.Points) {
@@ -253,6 +270,7 @@ void TTuningWindow::ShowCalibration() {
       item->setData(Qt::UserRole, QVariant::fromValue<qint64>(point.FrequencyHz));
       Points->setItem(row, column, item);
     }
+    if (point.FrequencyHz == selectedHz) Points->setCurrentCell(row, 0);
     ++row;
   }
   UseCalibration->setChecked(calibration.InUse);

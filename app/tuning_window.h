@@ -26,6 +26,9 @@ class TTuningWindow : public QWidget {
   // Adds a group below the window's own, for the follower's controls.
   void AddGroup(QWidget* group);
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  signals:
   // A trim or the nearest step changed the control byte: the main window shows the bank.
   void ControlByteChanged();
@@ -45,6 +48,8 @@ class TTuningWindow : public QWidget {
 
   void ShowReadout();
   void ShowCalibration();
+  // The points as the settings file holds them now, whoever wrote them.
+  void ReloadCalibration();
 
   zetl::TLoopController& Loop;
 

@@ -1,0 +1,117 @@
+// The window and zetl commands in a terminal change one settings file at the same time:
+// what either writes stays, and the window shows points another process stored.
+#include <QProcess>
+#include <QTableWidget>
+#include <QtTest>
+#include <memory>
+#include <vector>
+
+#include "tuning_window.h"
+#include "window_fixture.h"
+
+namespace {
+
+std::unique_ptr<QProcess> StartZetl(const QStringList& arguments) {
+  auto process = std::make_unique<QProcess>();
+  process->setWorkingDirectory(QDir::currentPath());
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.remove(QStringLiteral("DISPLAY"));
+  process->setProcessEnvironment(environment);
+  process->setStandardInputFile(QProcess::nullDevice());
+  process->start(QStringLiteral(ZETL_PATH), arguments);
+  return process;
+}
+
+QByteArray SettingsText() {
+  QFile file(QStringLiteral("nastaveni.ini"));
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The [Kalibrace] keys in the file, "frequency=byte", sorted.
+QStringList StoredPoints() {
+  QStringList points;
+  bool inSection = false;
+  for (const QByteArray& line : SettingsText().split('\n')) {
+    const QByteArray trimmed = line.trimmed();
+    if (trimmed.startsWith('[')) inSection = trimmed == "[Kalibrace]";
+    if (inSection && !trimmed.isEmpty() && trimmed[0] >= '1' && trimmed[0] <= '9')
+      points << QString::fromLatin1(trimmed);
+  }
+  points.sort();
+  return points;
+}
+
+}  // namespace
+
+class TSharedSettingsTest : public TWindowTest {
+  Q_OBJECT
+
+  // No port is needed here: a calculation's port step shows its box, which the fixture answers.
+  TTuningWindow* OpenTuning() { return Window->OpenTuningWindow(); }
+
+  QTableWidget* Table() { return Find<QTableWidget>(*Window->TuningWindow(), "CalibrationPoints"); }
+
+ private slots:
+  void aPointStoredElsewhereShowsAndStays() {
+    WriteSettingsFile("; the operator's note\r\n");
+    Window = OpenWindow();
+    Calculate(QStringLiteral("7"));  // the port step's box is answered
+    QVERIFY(OpenTuning() != nullptr);
+    QCOMPARE(Table()->rowCount(), 0);
+
+    const auto add = StartZetl({"calibrate", "add", "3.5MHz", "200"});
+    QVERIFY(add->waitForFinished(20000));
+    QCOMPARE(add->exitCode(), 0);
+    // The window sees the change by itself.
+    QTRY_COMPARE(Table()->rowCount(), 1);
+    QCOMPARE(Table()->item(0, 0)->data(Qt::UserRole).toLongLong(), 3500000);
+
+    // A point of the window's own goes beside it; neither write removes the other's.
+    QTest::mouseClick(Find<QPushButton>(*Window->TuningWindow(), "StorePoint"), Qt::LeftButton);
+    QCOMPARE(StoredPoints(), (QStringList{"3500000=200", "7000000=85"}));
+    QTRY_COMPARE(Table()->rowCount(), 2);
+    QVERIFY(SettingsText().startsWith("; the operator's note\r\n"));
+  }
+
+  void theWindowAndCommandsWritingAtOnceLoseNothing() {
+    const QByteArray other = "; kept\r\n[Zarizeni]\r\nCOM9=/dev/null\r\n";
+    WriteSettingsFile(other);
+    Window = OpenWindow();
+    QVERIFY(OpenTuning() != nullptr);
+
+    std::vector<std::unique_ptr<QProcess>> commands;
+    QStringList expected;
+    for (int i = 0; i < 12; ++i) {
+      const int hz = 1000000 + 50000 * i;
+      expected << QStringLiteral("%1=%2").arg(hz).arg(220 - i);
+      commands.push_back(
+          StartZetl({"calibrate", "add", QString::number(hz), QString::number(220 - i)}));
+    }
+    // Meanwhile the operator applies the parameters and stores points of the window's own.
+    for (const char* mhz : {"7", "10", "14"}) {
+      QCOMPARE(Press("Button2"), QStringList());
+      Calculate(QString::fromLatin1(mhz));
+      QTest::mouseClick(Find<QPushButton>(*Window->TuningWindow(), "StorePoint"), Qt::LeftButton);
+      expected << QStringLiteral("%1=%2")
+                      .arg(QString::fromLatin1(mhz).toLongLong() * 1000000)
+                      .arg(Window->Loop.Parameters().ControlByte);
+    }
+    for (const auto& command : commands) {
+      // The window's event loop may have seen it finish already.
+      QVERIFY(command->state() == QProcess::NotRunning || command->waitForFinished(30000));
+      QCOMPARE(command->error(), QProcess::UnknownError);  // it started, and ended by itself
+      QVERIFY2(command->exitCode() == 0, command->readAllStandardError().constData());
+    }
+    expected.sort();
+    QCOMPARE(StoredPoints(), expected);
+    const QByteArray text = SettingsText();
+    QVERIFY(text.startsWith(other));
+    QVERIFY(text.contains("[Antena]\r\nPrumer smycky=47\r\n"));  // and Apply's keys
+    QTRY_COMPARE(Table()->rowCount(), expected.size());
+    QCOMPARE(QDir::current().entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("nastaveni.ini")});
+  }
+};
+
+QTEST_MAIN(TSharedSettingsTest)
+#include "shared_settings_test.moc"
