@@ -8,7 +8,7 @@ enum TExitStatus : int {
   ExitRefused = 1,      // the calculation refused the frequency: limits, arithmetic fault
   ExitUsage = 2,        // unknown command or option, a text that is no number, unreadable settings
   ExitPortFailure = 3,  // the port could not be opened or the byte not sent
-  ExitSettingsNotWritten = 7,  // the settings file refused the change: nothing was written
+  ExitSettingsNotWritten = 9,  // the settings file refused the change: nothing was written
 };
 
 }  // namespace zetl::cli

@@ -26,7 +26,7 @@ const QByteArray OtherLines =
     "[Zarizeni]\r\n"
     "COM2=/dev/null\r\n";
 
-constexpr int SettingsNotWritten = 7;
+constexpr int SettingsNotWritten = 9;
 
 std::unique_ptr<QProcess> Start(const QString& directory, const QStringList& arguments) {
   auto process = std::make_unique<QProcess>();
