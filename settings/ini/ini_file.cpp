@@ -30,6 +30,12 @@ std::vector<std::string> TIniFile::ReadSection(std::string_view section) const {
   return IniSectionKeys(text, section);
 }
 
+std::vector<std::string> TIniFile::ReadIgnoredLines(std::string_view section) const {
+  std::string text;
+  if (ReadFileBytes(FileName_, text) != FileRead::Done) return {};
+  return IniIgnoredSectionLines(text, section);
+}
+
 void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
   std::string text;
   // A file that exists but cannot be read is refused: rewriting it would lose its content.

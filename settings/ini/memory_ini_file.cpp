@@ -15,6 +15,10 @@ std::vector<std::string> TMemoryIniFile::ReadSection(std::string_view section) c
   return IniSectionKeys(Text_, section);
 }
 
+std::vector<std::string> TMemoryIniFile::ReadIgnoredLines(std::string_view section) const {
+  return IniIgnoredSectionLines(Text_, section);
+}
+
 void TMemoryIniFile::WriteString(std::string_view section, std::string_view key,
                                  std::string_view value) {
   Text_ = SetIniValue(Text_, section, key, value);

@@ -9,6 +9,7 @@
 
 #include <sys/stat.h>
 
+#include "rigctld_process.h"
 #include "seven_megahertz_report.h"
 #include "simulator_process.h"
 
@@ -331,6 +332,27 @@ class TCommandLineTest : public QObject {
       QVERIFY(process.readAllStandardError().contains("could not be written to standard output"));
     }
     QVERIFY(!QFile::exists(SettingsFile()));
+  }
+
+  // A retune line that cannot be written ends zetl follow with that status, not silently.
+  void followEndsWhenALineIsLost() {
+    TRigctldProcess rigctld;
+    QVERIFY2(rigctld.Start(), qPrintable(rigctld.Failure));
+    QCOMPARE(rigctld.Ask("F 7000000"), QByteArray("RPRT 0"));
+    const QString device = Dir.filePath(QStringLiteral("sim"));
+    TSimulatorProcess simulator(device);
+    QVERIFY(simulator.Ready);
+    WriteSettings("[Zarizeni]\r\nCOM2=" + device.toLocal8Bit() +
+                  "\r\n[Sledovani]\r\nAdresa=127.0.0.1:" + QByteArray::number(rigctld.Port) +
+                  "\r\n");
+    QProcess follow;
+    follow.setWorkingDirectory(Dir.path());
+    follow.setStandardOutputFile(QStringLiteral("/dev/full"));
+    follow.start(QStringLiteral(ZETL_PATH), {"follow"});
+    QCOMPARE(simulator.NextByte(10000), 0x55);
+    QVERIFY(follow.waitForFinished(10000));
+    QCOMPARE(follow.exitCode(), 7);
+    QVERIFY(follow.readAllStandardError().contains("could not be written to standard output"));
   }
 
   // One contradicting point: the calculation sends the model's byte, and says so each time.
