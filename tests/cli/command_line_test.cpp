@@ -146,6 +146,8 @@ class TCommandLineTest : public QObject {
     QCOMPARE(list.Status, 0);
     QVERIFY(list.Out.contains(QStringLiteral("14100000 Hz  byte 15")));
     QVERIFY(list.Out.contains(QStringLiteral("in use: yes")));
+    // Two points fit exactly: a rounding residue is no "-0 Hz".
+    QCOMPARE(list.Out.count(QStringLiteral("error +0 Hz")), 2);
     QCOMPARE(Run({"calibrate", "remove", "14.1MHz"}).Status, 0);
     QCOMPARE(Run({"calibrate", "off"}).Status, 0);
     QFile file(SettingsFile());
@@ -383,11 +385,21 @@ class TCommandLineTest : public QObject {
     QCOMPARE(simulator.NextByte(5000), 7);
   }
 
+  // Without a display the window is not tried: Qt would abort and dump core.
+  void noDisplaySaysSo() {
+    qunsetenv("WAYLAND_DISPLAY");
+    const TRun run = Run({});
+    QCOMPARE(run.Status, 8);
+    QCOMPARE(run.Err, QStringLiteral("zetl: There is no display to open the window on; the "
+                                     "commands (zetl --help) run without one.\n"));
+  }
+
   void helpAndVersion() {
     const TRun help = Run({"--help"});
     QCOMPARE(help.Status, 0);
-    for (const char* word : {"calc FREQUENCY", "send BYTE", "calibrate ACTION", "follow",
-                             "--settings", "--send", "--json", "--power", "--rig", "--version"})
+    for (const char* word :
+         {"calc FREQUENCY", "send BYTE", "calibrate ACTION", "follow", "--settings", "--send",
+          "--json", "--power", "--rig", "--version", "7 the results could not be", "8 no display"})
       QVERIFY2(help.Out.contains(QLatin1String(word)), word);
     const TRun version = Run({"--version"});
     QCOMPARE(version.Status, 0);
