@@ -282,13 +282,15 @@ void TTuningWindow::ShowCalibration() {
   else
     FitSummary->setText(QStringLiteral("Kalibraci nelze použít: ") +
                         Text(zetl::CalibrationProblemText(fit.Problem)));
+  QStringList notes;
+  // Each time, since every calculation then sends the model's byte.
+  if (calibration.InUse && !fit.Usable()) notes << Text(zetl::CalibrationNotUsedText(fit.Problem));
   if (!calibration.InvalidEntries.empty()) {
     QStringList entries;
     for (const std::string& entry : calibration.InvalidEntries) entries << Text(entry);
-    ShowStatus(CalibrationStatus,
-               QStringLiteral("Nečitelné řádky v [Kalibrace] (ponechány): ") + entries.join(", "),
-               true);
+    notes << QStringLiteral("Nečitelné řádky v [Kalibrace] (ponechány): ") + entries.join(", ");
   }
+  if (!notes.isEmpty()) ShowStatus(CalibrationStatus, notes.join(u'\n'), true);
 }
 
 void TTuningWindow::StorePoint() {
@@ -310,9 +312,8 @@ void TTuningWindow::SwitchCalibration(bool on) {
 }
 
 void TTuningWindow::ShowCalibrationResult(const zetl::TCommandResult& result) {
-  if (result.Done())
-    ShowStatus(CalibrationStatus, QString(), false);
-  else
-    ShowStatus(CalibrationStatus, FaultText(result), true);
+  if (result.Done()) ShowStatus(CalibrationStatus, QString(), false);
   Refresh();
+  // After the refresh, whose notes would hide it.
+  if (!result.Done()) ShowStatus(CalibrationStatus, FaultText(result), true);
 }

@@ -21,6 +21,9 @@ namespace zetl::cli {
 
 namespace {
 
+constexpr double LowestPowerW = 0.001;
+constexpr double HighestPowerW = 100000;
+
 // The item a selector shows for a stored row: the row's item, or for a row outside the
 // table the layout's row, which is the key's default.
 std::string Item(auto items, int32_t row, bool valid, int32_t layoutRow) {
@@ -112,13 +115,6 @@ QJsonObject ReadoutJson(const TTuningReadout& readout) {
   return json;
 }
 
-// The limits as the sentence names them.
-QString LimitsText(const TAntennaParameters& p) {
-  return QStringLiteral("the limits are %1 Hz to %2 Hz ([Meze frekvence] in the settings)")
-      .arg(p.LowerFrequencyLimit)
-      .arg(p.UpperFrequencyLimit);
-}
-
 }  // namespace
 
 int RunCalc(const QCommandLineParser& parser, const TOptions& options, const QStringList& args) {
@@ -134,8 +130,12 @@ int RunCalc(const QCommandLineParser& parser, const TOptions& options, const QSt
   if (parser.isSet(options.Power)) {
     bool valid = false;
     powerW = parser.value(options.Power).toDouble(&valid);
-    if (!valid || !(powerW >= 0) || !std::isfinite(powerW)) {
-      PrintError("'" + parser.value(options.Power) + "' is no power in watts.");
+    // Within what a transmitter can have, so that every figure prints in a line.
+    if (!valid || !(powerW >= LowestPowerW && powerW <= HighestPowerW)) {
+      PrintError(QStringLiteral("'%1' is no power in watts: give a number from %2 to %3.")
+                     .arg(parser.value(options.Power))
+                     .arg(LowestPowerW)
+                     .arg(HighestPowerW));
       return ExitUsage;
     }
   }
@@ -154,10 +154,15 @@ int RunCalc(const QCommandLineParser& parser, const TOptions& options, const QSt
     return ExitRefused;
   }
   if (!result.Done()) {
-    PrintError(QString::fromStdString("The calculation failed: " + result.Message) + " (" +
-               LimitsText(p) + ").");
+    // A diameter of zero or less faults in the arithmetic; say what is wrong with the loop.
+    PrintError(HasInductance(p)
+                   ? QString::fromStdString("The calculation failed: " + result.Message) + " (" +
+                         LimitsText(p) + ")."
+                   : QString::fromStdString(NoInductanceSentence(p)) + ".");
     return ExitRefused;
   }
+  if (const QString warning = CalibrationNotUsedWarning(loop); !warning.isEmpty())
+    PrintError(warning);
 
   const TReportSelectorTexts selectors = SelectorTexts(p, fill);
   const std::optional<TTuningReadout> readout = ReadoutOf(loop, powerW);

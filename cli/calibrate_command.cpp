@@ -1,6 +1,7 @@
 // zetl calibrate list|add FREQUENCY BYTE|remove FREQUENCY|on|off: the calibration points in
 // the settings file, kept as the window keeps them.
 #include <QTextStream>
+#include <cmath>
 
 #include "calibration_json.h"
 #include "commands.h"
@@ -16,8 +17,11 @@ void PrintCalibration(const TLoopController& loop) {
   for (const TCalibrationPoint& point : loop.Calibration().Points) {
     out << point.FrequencyHz << " Hz  byte " << point.Byte;
     if (const auto resonance = CalibratedResonanceHz(fit, point.Byte))
-      out << "  fit " << QString::number(*resonance, 'f', 0) << " Hz  error "
-          << QString::asprintf("%+.0f", *resonance - static_cast<double>(point.FrequencyHz))
+      out << "  fit " << QString::number(*resonance, 'f', 0)
+          << " Hz  error "
+          // Rounded before it is printed, or an error of -0.3 Hz would print as "-0".
+          << QString::asprintf(
+                 "%+.0f", std::round(*resonance - static_cast<double>(point.FrequencyHz)) + 0.0)
           << " Hz";
     out << "\n";
   }
@@ -54,9 +58,12 @@ int RunCalibrate(const QCommandLineParser& parser, const TOptions& options,
     return Usage();
 
   std::optional<int64_t> hz;
+  bool tooLarge = false;
   if (action == "add" || action == "remove") {
     const TFrequencyText frequency = ParseFrequencyArgument(args[1]);
-    if (frequency.Status == TFrequencyText::TStatus::TooLarge || frequency.Hz <= 0) {
+    // A point too large for any limit is refused with the limits, once they are loaded.
+    tooLarge = frequency.Status == TFrequencyText::TStatus::TooLarge && action == "add";
+    if (!tooLarge && (frequency.Status == TFrequencyText::TStatus::TooLarge || frequency.Hz <= 0)) {
       if (frequency.Status == TFrequencyText::TStatus::Hertz ||
           frequency.Status == TFrequencyText::TStatus::TooLarge)
         PrintError("'" + args[1] + "' is no frequency a loop can have.");
@@ -77,6 +84,13 @@ int RunCalibrate(const QCommandLineParser& parser, const TOptions& options,
   TLoopController loop;
   TStartupFill fill;
   if (!LoadLoop(loop, path, fill)) return ExitUsage;
+
+  // A point outside the limits is a typo: in the fit it would pull the line off every band.
+  const TAntennaParameters& p = loop.Parameters();
+  if (action == "add" && (tooLarge || *hz < p.LowerFrequencyLimit || *hz > p.UpperFrequencyLimit)) {
+    PrintError("The frequency " + args[1] + " lies outside the limits: " + LimitsText(p) + ".");
+    return ExitRefused;
+  }
 
   TCommandResult written;
   if (action == "add") written = loop.StoreCalibrationPoint({*hz, *byte}, path);

@@ -20,6 +20,12 @@ QString CalibrationProblem(TCalibrationFit::TProblem problem) {
   return {};
 }
 
+QString CalibrationNotUsedWarning(const TLoopController& loop) {
+  if (!loop.Calibration().InUse || loop.CalibrationApplies()) return {};
+  return "The calibration is switched on but not used, so the byte comes from the model: " +
+         CalibrationProblem(loop.CalibrationFit().Problem) + ".";
+}
+
 QJsonObject CalibrationJson(const TLoopController& loop) {
   QJsonArray points;
   for (const TCalibrationPoint& point : loop.Calibration().Points)

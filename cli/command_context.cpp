@@ -7,15 +7,39 @@
 #include <QTextStream>
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 
+#include "atomic_file.h"
 #include "exit_status.h"
 #include "file_fault_text.h"
+#include "ini_file.h"
 #include "settings.h"
 
 namespace zetl::cli {
 
 void PrintError(const QString& sentence) { QTextStream(stderr) << "zetl: " << sentence << "\n"; }
+
+void ReserveStandardDescriptors() {
+  // Read-only, so that a write to a closed standard output still fails as it would have.
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd)
+    if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) ::open("/dev/null", O_RDONLY);
+}
+
+bool PrintResultLine(const QString& line) {
+  QTextStream(stdout) << line << "\n";
+  return std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
+}
+
+int FinishOutput(int status) {
+  const bool flushed = std::fflush(stdout) == 0;
+  const int error = errno;
+  if (flushed && std::ferror(stdout) == 0) return status;
+  PrintError(flushed ? QStringLiteral("The results could not be written to standard output.")
+                     : QStringLiteral("The results could not be written to standard output: ") +
+                           QString::fromLocal8Bit(std::strerror(error)) + ".");
+  return status == ExitDone ? ExitOutputFailure : status;
+}
 
 std::string SettingsPath(const QCommandLineParser& parser, const TOptions& options) {
   if (parser.isSet(options.Settings)) return parser.value(options.Settings).toStdString();
@@ -24,31 +48,68 @@ std::string SettingsPath(const QCommandLineParser& parser, const TOptions& optio
 
 namespace {
 
-// Why an existing settings file cannot be read; empty when it can, or when it is missing.
-std::string UnreadableReason(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT ? std::string() : std::strerror(errno);
+// A file whose lines end in CR alone holds one long line for the INI reader, which would
+// then find no value at all and quietly give the defaults.
+bool LinesEndInCrAlone(std::string_view text) {
+  return text.find('\r') != std::string_view::npos && text.find('\n') == std::string_view::npos;
+}
+
+// Why the settings file at path cannot be used; empty when it can. snapshot gets what it
+// holds, read once.
+std::string SettingsProblem(const std::string& path, bool named, TIniSnapshot& snapshot) {
   struct stat status {};
-  const bool isDirectory = ::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode);
-  char byte = 0;
-  const bool readable = isDirectory || ::read(fd, &byte, 1) >= 0;
-  const int readError = errno;
-  ::close(fd);
-  if (isDirectory) return "it is a directory";
-  if (!readable) return std::strerror(readError);
+  if (::stat(path.c_str(), &status) != 0) {
+    if (errno != ENOENT && errno != ENOTDIR) return std::strerror(errno);
+    if (!named) return {};  // a missing nastaveni.ini gives the defaults
+    struct stat link {};
+    return ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode) ? "it is a link to nothing"
+                                                                      : "there is no such file";
+  }
+  if (S_ISDIR(status.st_mode)) return "it is a directory";
+  // A FIFO, a terminal or a pipe would block the reader; nastaveni.ini in such a form has
+  // no values for the window either.
+  if (!S_ISREG(status.st_mode)) return named ? "it is no regular file" : "";
+  snapshot = ReadIniSnapshot(path);
+  if (snapshot.Status == FileRead::TooLarge)
+    return "it is larger than " + std::to_string(MaxReadFileBytes / (1024 * 1024)) +
+           " MiB, more than any settings file holds";
+  if (snapshot.Status != FileRead::Done) return std::strerror(snapshot.Error);
+  if (LinesEndInCrAlone(snapshot.Profile.Text()))
+    return "its lines end in CR alone, and only lines that end in LF or CR LF can be read";
   return {};
+}
+
+// The settings file's values, read once; nothing (with the error printed) when it cannot be
+// used.
+std::optional<TIniSnapshot> ReadSettingsFile(const std::string& path, bool named) {
+  if (path.empty()) {
+    PrintError(QStringLiteral("--settings names no file."));
+    return std::nullopt;
+  }
+  TIniSnapshot snapshot;
+  const std::string reason = SettingsProblem(path, named, snapshot);
+  if (reason.empty()) return snapshot;
+  PrintError(QString::fromStdString("Cannot read the settings file " + path + ": " + reason + "."));
+  return std::nullopt;
 }
 
 }  // namespace
 
+bool CheckSettingsFile(const std::string& path, bool named) {
+  return ReadSettingsFile(path, named).has_value();
+}
+
 bool LoadLoop(TLoopController& loop, const std::string& settingsPath, TStartupFill& fill) {
-  if (const std::string reason = UnreadableReason(settingsPath); !reason.empty()) {
-    PrintError(QString::fromStdString("Cannot read the settings file " + settingsPath + ": " +
-                                      reason + "."));
-    return false;
-  }
-  fill = loop.Load(settingsPath);
+  const std::optional<TIniSnapshot> settings = ReadSettingsFile(settingsPath, false);
+  if (!settings) return false;
+  fill = loop.Load(settings->Profile);
   return true;
+}
+
+QString LimitsText(const TAntennaParameters& p) {
+  return QStringLiteral("the limits are %1 Hz to %2 Hz ([Meze frekvence] in the settings)")
+      .arg(p.LowerFrequencyLimit)
+      .arg(p.UpperFrequencyLimit);
 }
 
 TFrequencyText ParseFrequencyArgument(const QString& text) {

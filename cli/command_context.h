@@ -27,12 +27,33 @@ struct TOptions {
 // One line on standard error, "zetl: " and the sentence.
 void PrintError(const QString& sentence);
 
+// Keeps a closed standard input, output or error from being reused by the first file the
+// command opens, which would then receive the results. Called before anything is opened.
+void ReserveStandardDescriptors();
+
+// One line of results on standard output, flushed; false when it could not be written.
+bool PrintResultLine(const QString& line);
+
+// The command's exit status once standard output is flushed: ExitOutputFailure, with the
+// error printed, when results were lost (a full disk, a closed output) and the command
+// had otherwise succeeded.
+int FinishOutput(int status);
+
 // The settings file the command reads: --settings FILE, else nastaveni.ini here.
 std::string SettingsPath(const QCommandLineParser& parser, const TOptions& options);
 
+// Whether the settings file at path can be used, with the reason printed when not. A file the
+// operator named (named) must be a readable regular file. For nastaveni.ini, a missing file
+// gives the defaults and a FIFO, device or socket in its place has no values, as in the
+// window. A file whose lines end in CR alone is refused. Never blocks on the path.
+bool CheckSettingsFile(const std::string& path, bool named);
+
 // Loads the loop's parameters as the window does at start-up. False (with the error
-// printed) when the file exists but cannot be read; a missing file gives the defaults.
+// printed) when CheckSettingsFile refuses the file.
 bool LoadLoop(TLoopController& loop, const std::string& settingsPath, TStartupFill& fill);
+
+// The frequency limits as a sentence names them.
+QString LimitsText(const TAntennaParameters& p);
 
 // A frequency argument; a text that is no frequency or no whole number of hertz is
 // reported here (the caller returns ExitUsage), one too large for any limit is left to it.

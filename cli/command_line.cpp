@@ -1,11 +1,13 @@
 #include "command_line.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <QTextStream>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <map>
+#include <optional>
 
 #include "commands.h"
 #include "exit_status.h"
@@ -52,7 +54,9 @@ QString Description() {
     text += "  " + QString::fromUtf8(command.Synopsis) + "\n";
   text += QStringLiteral(
       "\nExit status: 0 done; 1 the frequency was refused; 2 usage error;\n"
-      "3 the port could not be opened or the byte not sent.");
+      "3 the port could not be opened or the byte not sent; 7 the results could not be\n"
+      "written to standard output; 8 no display to open the window on;\n"
+      "9 the settings file refused a change.");
   return text;
 }
 
@@ -60,31 +64,29 @@ bool Set(const QCommandLineParser& parser, const QCommandLineOption& option) {
   return parser.isSet(option);
 }
 
-}  // namespace
-
-bool IsCommandLine(int argc, char* argv[]) {
-  return argc > 1 && std::strcmp(argv[1], "--rig") != 0;
+// The parser reads "-7MHz" as the options 7, M, H and z; the operator meant a value.
+std::optional<QString> NegativeValue(const QStringList& arguments) {
+  static const QRegularExpression negative(QStringLiteral("^-[0-9.]"));
+  for (const QString& argument : arguments.mid(1)) {
+    if (argument == QLatin1String("--")) break;
+    if (negative.match(argument).hasMatch()) return argument;
+  }
+  return std::nullopt;
 }
 
-int RunCommandLine(int argc, char* argv[]) {
-  QCoreApplication application(argc, argv);
-  QCoreApplication::setApplicationName(QStringLiteral("zetl"));
-  QCoreApplication::setApplicationVersion(QStringLiteral(ZETL_VERSION));
-
-  TOptions options;
-  QCommandLineParser parser;
-  parser.setApplicationDescription(Description());
-  const QCommandLineOption help = parser.addHelpOption();
-  const QCommandLineOption version = parser.addVersionOption();
-  parser.addOptions({options.Settings, options.Send, options.Json, options.Power, options.Rig});
-  parser.addPositionalArgument(QStringLiteral("command"),
-                               QStringLiteral("calc, calibrate, follow or send."),
-                               QStringLiteral("[command] [arguments]"));
-
-  if (!parser.parse(QCoreApplication::arguments())) {
-    PrintError(parser.errorText() + " See zetl --help.");
+int ParseError(const QCommandLineParser& parser) {
+  if (const auto value = NegativeValue(QCoreApplication::arguments())) {
+    PrintError("'" + *value +
+               "' is a negative value, which no command takes; a value that begins with - "
+               "must follow --.");
     return ExitUsage;
   }
+  PrintError(parser.errorText() + " See zetl --help.");
+  return ExitUsage;
+}
+
+int Run(const QCommandLineParser& parser, const TOptions& options, const QCommandLineOption& help,
+        const QCommandLineOption& version) {
   if (parser.isSet(help)) {
     // Qt names the program as it was called; the help names it as it is installed.
     QString text = parser.helpText();
@@ -118,7 +120,37 @@ int RunCommandLine(int argc, char* argv[]) {
       return ExitUsage;
     }
   }
+  // A named file that is missing or no file would otherwise give the defaults in silence.
+  if (parser.isSet(options.Settings) &&
+      !CheckSettingsFile(parser.value(options.Settings).toStdString(), true))
+    return ExitUsage;
   return command->second.Run(parser, options, args);
+}
+
+}  // namespace
+
+bool IsCommandLine(int argc, char* argv[]) {
+  return argc > 1 && std::strcmp(argv[1], "--rig") != 0;
+}
+
+int RunCommandLine(int argc, char* argv[]) {
+  ReserveStandardDescriptors();
+  QCoreApplication application(argc, argv);
+  QCoreApplication::setApplicationName(QStringLiteral("zetl"));
+  QCoreApplication::setApplicationVersion(QStringLiteral(ZETL_VERSION));
+
+  TOptions options;
+  QCommandLineParser parser;
+  parser.setApplicationDescription(Description());
+  const QCommandLineOption help = parser.addHelpOption();
+  const QCommandLineOption version = parser.addVersionOption();
+  parser.addOptions({options.Settings, options.Send, options.Json, options.Power, options.Rig});
+  parser.addPositionalArgument(QStringLiteral("command"),
+                               QStringLiteral("calc, calibrate, follow or send."),
+                               QStringLiteral("[command] [arguments]"));
+
+  if (!parser.parse(QCoreApplication::arguments())) return ParseError(parser);
+  return FinishOutput(Run(parser, options, help, version));
 }
 
 }  // namespace zetl::cli

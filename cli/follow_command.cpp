@@ -6,7 +6,6 @@
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
-#include <QTextStream>
 #include <cmath>
 #include <csignal>
 
@@ -84,17 +83,18 @@ int RunFollow(const QCommandLineParser& parser, const TOptions& options, const Q
     const TCommandResult calculated = loop.CalculateHz(hz);
     const TCommandResult portStep = calculated.Done() ? loop.ReopenPort() : calculated;
     // A line for each byte that went out; a port that failed says so on standard error.
-    if (portStep.Done()) QTextStream(stdout) << RetuneLine(loop, hz) << Qt::endl;
+    if (portStep.Done() && !PrintResultLine(RetuneLine(loop, hz)))
+      QCoreApplication::exit(ExitOutputFailure);
     follower.RetuneDone(loop.Parameters().ControlByte, portStep);
   });
   QSocketNotifier termination(SignalPipe[0], QSocketNotifier::Read);
   QObject::connect(&termination, &QSocketNotifier::activated, [] { QCoreApplication::quit(); });
 
   follower.Start(settings);
-  QCoreApplication::exec();
+  const int status = QCoreApplication::exec();
   follower.Stop();
   loop.Release();
-  return ExitDone;
+  return status;
 }
 
 }  // namespace zetl::cli

@@ -140,4 +140,9 @@ std::string_view CalibrationProblemText(TCalibrationFit::TProblem problem) {
   return "";
 }
 
+std::string CalibrationNotUsedText(TCalibrationFit::TProblem problem) {
+  return "Kalibrace je zapnutá, ale nelze ji použít; krok se počítá z modelu. " +
+         std::string(CalibrationProblemText(problem));
+}
+
 }  // namespace zetl

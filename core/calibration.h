@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "tuning_readout.h"
@@ -60,5 +61,9 @@ std::optional<double> CalibratedResonanceHz(const TCalibrationFit& fit, int32_t 
 
 // The window's Czech text for a problem (UTF-8); empty for None.
 std::string_view CalibrationProblemText(TCalibrationFit::TProblem problem);
+
+// The window's Czech warning, each time the calibration is switched on but its points give
+// no line, so that the model's byte goes out (UTF-8).
+std::string CalibrationNotUsedText(TCalibrationFit::TProblem problem);
 
 }  // namespace zetl

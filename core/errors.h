@@ -37,6 +37,13 @@ class EOverflow : public EMathError {
   EOverflow() : EMathError("Floating point overflow") {}
 };
 
+// A loop whose diameters give no positive inductance: no capacitance can tune it. The
+// message, in Czech for the window, names both diameters.
+class ENoInductance : public Exception {
+ public:
+  using Exception::Exception;
+};
+
 // A tuning readout asked for on figures no loop can have.
 class EReadoutInput : public Exception {
  public:

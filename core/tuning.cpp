@@ -1,6 +1,8 @@
 #include "tuning.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "errors.h"
 #include "number_text.h"
@@ -60,6 +62,8 @@ double ComputeResonance(TAntennaParameters& p) {
   p.SkinDepth = Stored(SquareRoot(Divide(2, TwoPi * f * mur * mu0 * sigma)));
   p.WireResistance = Stored(Divide(p.WireLength, TwoPi * wireRadius * sigma * p.SkinDepth));
   p.Inductance = LoopInductance(p);
+  // A negative inductance would give a negative capacitance and an empty bank, sent as such.
+  if (!(p.Inductance > 0)) throw ENoInductance(NoInductanceText(p));
   p.Capacitance = Stored(Divide(1, f * f * FourPiSquared * p.Inductance));
   return Stored(p.Capacitance -
                 p.ParasiticCapacitance * static_cast<long double>(p.CapacitanceUnitFactor));
@@ -87,6 +91,40 @@ double LoopInductance(const TAntennaParameters& p) {
   // The loop radius is not stored: it goes into the inductance at full precision.
   const long double loopRadius = p.LoopDiameter * static_cast<long double>(p.LoopUnitFactor) / 2;
   return Stored((Ln(Divide(loopRadius * 8, WireRadius(p))) - 1.75L) * (mur * mu0 * loopRadius));
+}
+
+bool HasInductance(const TAntennaParameters& p) {
+  try {
+    return LoopInductance(p) > 0;
+  } catch (const EMathError&) {
+    return false;
+  }
+}
+
+namespace {
+
+// A diameter in millimetres, with up to six significant digits and the given decimal mark.
+std::string Millimetres(int32_t diameter, double unitFactor, char decimalMark) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.6g", diameter * unitFactor * 1000);
+  std::string result = text;
+  std::replace(result.begin(), result.end(), '.', decimalMark);
+  return result + " mm";
+}
+
+}  // namespace
+
+std::string NoInductanceText(const TAntennaParameters& p) {
+  return "Smyčka o průměru " + Millimetres(p.LoopDiameter, p.LoopUnitFactor, ',') +
+         " s vodičem o průměru " + Millimetres(p.WireDiameter, p.WireUnitFactor, ',') +
+         " nemá kladnou indukčnost: průměr smyčky musí být větší než 0,72 průměru vodiče";
+}
+
+std::string NoInductanceSentence(const TAntennaParameters& p) {
+  return "A loop of " + Millimetres(p.LoopDiameter, p.LoopUnitFactor, '.') + " with a wire of " +
+         Millimetres(p.WireDiameter, p.WireUnitFactor, '.') +
+         " has no positive inductance: both diameters must be above zero and the loop more "
+         "than 0.72 times as wide as the wire";
 }
 
 TCalculationOutcome Calculate(TAntennaParameters& p, std::string_view entry,

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "antenna_parameters.h"
@@ -15,8 +16,8 @@ enum class TCalculationOutcome {
 };
 
 // Runs the calculation steps 1 to 7 on p. A whole-number conversion failure raises
-// EConvertError, an arithmetic fault EZeroDivide, EInvalidOp or EOverflow; ControlByte
-// changes only on Accepted.
+// EConvertError, an arithmetic fault EZeroDivide, EInvalidOp or EOverflow, a geometry whose
+// inductance is not positive ENoInductance; ControlByte changes only on Accepted.
 TCalculationOutcome Calculate(TAntennaParameters& p, std::string_view entry,
                               int32_t frequencyUnitIndex);
 
@@ -24,6 +25,15 @@ TCalculationOutcome Calculate(TAntennaParameters& p, std::string_view entry,
 // computes it; it does not depend on the frequency. Raises EZeroDivide, EInvalidOp or
 // EOverflow on an arithmetic fault, as the calculation does.
 double LoopInductance(const TAntennaParameters& p);
+
+// Whether the diameters give the loop a positive inductance: both positive, and the loop
+// wider than e^1.75 / 8 (about 0.72) times the wire.
+bool HasInductance(const TAntennaParameters& p);
+
+// Why a loop without inductance cannot be tuned, naming both diameters in millimetres: in
+// Czech for the window, in English for the command line.
+std::string NoInductanceText(const TAntennaParameters& p);
+std::string NoInductanceSentence(const TAntennaParameters& p);
 
 // Bit k of ControlByte switches in the bank step of 4 * 2^k pF.
 constexpr bool BankStepSwitchedIn(int32_t controlByte, int k) {

@@ -198,6 +198,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Require((entryIsNumber && wholeNumber) ||
             (wireLengthOverflows && dynamic_cast<const zetl::EOverflow*>(&error) != nullptr));
     Require(p.ControlByte == controlByteBefore);
+  } catch (const zetl::ENoInductance&) {
+    Require(entryIsNumber && wholeNumber && !(p.Inductance > 0));
+    Require(p.ControlByte == controlByteBefore);
   }
   return 0;
 }

@@ -64,7 +64,12 @@ TSerialException PortUnavailable(int32_t portNumber) {
 TSerial::TSerial(int32_t portNumber, int32_t baudRate, const std::string& devicePath)
     : Handle(std::make_unique<QSerialPort>()) {
   const std::string portName = PortName(portNumber);
-  if (const std::string reason = OpenExclusively(*Handle, portName, devicePath); !reason.empty()) {
+  // The driver refuses such a speed and would leave the line at whatever speed it had.
+  const std::string reason =
+      baudRate > 0 ? OpenExclusively(*Handle, portName, devicePath)
+                   : "the speed " + std::to_string(baudRate) +
+                         " Bd is no line speed; set Rychlost in nastaveni.ini to one such as 9600";
+  if (!reason.empty()) {
     const std::string device = devicePath.empty() ? "" : " (" + devicePath + ")";
     std::fprintf(stderr, "zetl: %s%s: %s\n", portName.c_str(), device.c_str(), reason.c_str());
     throw PortUnavailable(portNumber);

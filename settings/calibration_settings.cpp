@@ -53,6 +53,8 @@ TCalibrationSettings LoadCalibration(const TIniProfile& IniFile) {
       settings.InvalidEntries.push_back(key);
     }
   }
+  for (std::string& line : IniFile.ReadIgnoredLines(CalibrationSection))
+    settings.InvalidEntries.push_back(std::move(line));
   std::sort(settings.Points.begin(), settings.Points.end(),
             [](const TCalibrationPoint& a, const TCalibrationPoint& b) {
               return a.FrequencyHz < b.FrequencyHz;

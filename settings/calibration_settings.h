@@ -22,7 +22,8 @@ struct TCalibrationSettings {
   bool InUse = false;                     // "Pouzit=1"; absent or invalid is off
   // The key texts of the section's lines that were ignored, in file order: a key that is no
   // whole positive number of hertz in plain digits, a byte outside 0..255, a "Pouzit"
-  // other than 0 or 1.
+  // other than 0 or 1; then the whole lines no read sees, a line without "=" and each line
+  // of a later [Kalibrace] section.
   std::vector<std::string> InvalidEntries;
 };
 

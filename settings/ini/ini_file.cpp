@@ -73,6 +73,12 @@ std::vector<std::string> TIniFile::ReadSection(std::string_view section) const {
   return IniSectionKeys(text, section);
 }
 
+std::vector<std::string> TIniFile::ReadIgnoredLines(std::string_view section) const {
+  std::string text;
+  if (ReadFileBytes(FileName_, text) != FileRead::Done) return {};
+  return IniIgnoredSectionLines(text, section);
+}
+
 void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
   UpdateIniFile(FileName_, [&](TIniProfile& file) { file.WriteString(section, key, value); });
 }

@@ -42,6 +42,7 @@ class TIniFile : public TIniProfile {
                          std::string_view defaultValue) const override;
   // The key names of a section, in file order, duplicates dropped.
   std::vector<std::string> ReadSection(std::string_view section) const override;
+  std::vector<std::string> ReadIgnoredLines(std::string_view section) const override;
 
   // Replaces the key's value in place (or adds the key or section) and leaves every other
   // byte of the file as it was. The file is replaced atomically, under the writers' lock. A

@@ -21,6 +21,8 @@ class TIniProfile {
   int32_t ReadInteger(std::string_view section, std::string_view key, int32_t defaultValue) const;
   // The key names of a section, in profile order, duplicates dropped.
   virtual std::vector<std::string> ReadSection(std::string_view section) const = 0;
+  // The lines of a section that no read sees (IniIgnoredSectionLines), so they can be reported.
+  virtual std::vector<std::string> ReadIgnoredLines(std::string_view section) const = 0;
 
   // Replaces the key's value in place (or adds the key or section) and leaves every other
   // byte as it was.

@@ -19,10 +19,12 @@ std::string_view Trim(std::string_view s) {
 
 char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-enum class LineKind { Other, Section, Key };
+// Other: blank or a comment. Stray: text the reader cannot take, a line without "=".
+enum class LineKind { Other, Stray, Section, Key };
 
 struct IniLine {
   LineKind Kind = LineKind::Other;
+  std::string_view Text;  // the whole line, trimmed
   std::string_view Name;
   std::string_view Value;  // trimmed, quotes kept
   size_t ValueBegin = 0;   // offset of the value, after the "=" and the blanks behind it
@@ -39,6 +41,7 @@ IniLine ClassifyLine(std::string_view text, size_t begin, size_t contentEnd, siz
     content.remove_prefix(Utf8ByteOrderMark.size());
   }
   const std::string_view trimmed = Trim(content);
+  line.Text = trimmed;
   if (trimmed.empty() || trimmed.front() == ';' || trimmed.front() == '#') return line;
   if (trimmed.front() == '[') {
     const size_t close = trimmed.find(']');
@@ -47,7 +50,10 @@ IniLine ClassifyLine(std::string_view text, size_t begin, size_t contentEnd, siz
     return line;
   }
   const size_t equals = trimmed.find('=');
-  if (equals == std::string_view::npos) return line;
+  if (equals == std::string_view::npos) {
+    line.Kind = LineKind::Stray;
+    return line;
+  }
   line.Kind = LineKind::Key;
   line.Name = Trim(trimmed.substr(0, equals));
   size_t valueBegin = static_cast<size_t>(trimmed.data() - text.data()) + equals + 1;
@@ -240,6 +246,22 @@ std::string DeleteIniKey(std::string_view text, std::string_view section, std::s
   }
   result += text.substr(copiedUpTo);
   return result;
+}
+
+std::vector<std::string> IniIgnoredSectionLines(std::string_view text, std::string_view section) {
+  std::vector<std::string> ignored;
+  int headers = 0;  // of section, so far
+  bool inSection = false;
+  for (const IniLine& line : SplitLines(text)) {
+    if (line.Kind == LineKind::Section) {
+      inSection = SameIniName(line.Name, section);
+      if (inSection && ++headers > 1) ignored.emplace_back(line.Text);
+    } else if (inSection &&
+               (line.Kind == LineKind::Stray || (headers > 1 && line.Kind == LineKind::Key))) {
+      ignored.emplace_back(line.Text);
+    }
+  }
+  return ignored;
 }
 
 }  // namespace zetl

@@ -43,6 +43,11 @@ class TIniIndex {
   std::map<std::string, TSection> Sections_;  // by the lower-case name; the first one counts
 };
 
+// The lines of section a read never sees, trimmed, in file order: a line with no "=" in it
+// (and no comment), and every header and key line of a later section of that name, which
+// the first one hides.
+std::vector<std::string> IniIgnoredSectionLines(std::string_view text, std::string_view section);
+
 // text with key's value set: its line rewritten in place, or the key added after the last
 // key line of its section, or the section added at the end. Every other byte stays.
 std::string SetIniValue(std::string_view text, std::string_view section, std::string_view key,

@@ -29,6 +29,10 @@ std::vector<std::string> TMemoryIniFile::ReadSection(std::string_view section) c
   return Index().SectionKeys(section);
 }
 
+std::vector<std::string> TMemoryIniFile::ReadIgnoredLines(std::string_view section) const {
+  return IniIgnoredSectionLines(Text_, section);
+}
+
 void TMemoryIniFile::WriteString(std::string_view section, std::string_view key,
                                  std::string_view value) {
   Text_ = SetIniValue(Text_, section, key, value);

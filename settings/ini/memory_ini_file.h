@@ -27,6 +27,7 @@ class TMemoryIniFile : public TIniProfile {
   std::string ReadString(std::string_view section, std::string_view key,
                          std::string_view defaultValue) const override;
   std::vector<std::string> ReadSection(std::string_view section) const override;
+  std::vector<std::string> ReadIgnoredLines(std::string_view section) const override;
   void WriteString(std::string_view section, std::string_view key, std::string_view value) override;
   void DeleteKey(std::string_view section, std::string_view key) override;
 

@@ -183,6 +183,23 @@ class TCalculateCommandTest : public TWindowTest {
     QCOMPARE(Report(), report);
   }
 
+  // A loop narrower than 0.72 times its wire has a negative inductance: the calculation
+  // refuses it, naming both diameters, and sends nothing.
+  void loopWithoutInductance() {
+    OpenWithMissingPort();
+    Calculate("7");
+    const QStringList report = Report();
+    Find<QLineEdit>(*Window, "LabeledEdit1")->setText("2");   // 2 cm
+    Find<QLineEdit>(*Window, "LabeledEdit2")->setText("40");  // 40 mm
+    QCOMPARE(Press("Button2"), QStringList());
+    QCOMPARE(
+        Calculate("7"),
+        QStringList{"Smyčka o průměru 20 mm s vodičem o průměru 40 mm nemá kladnou "
+                    "indukčnost: průměr smyčky musí být větší než 0,72 průměru vodiče. / Zetl"});
+    QCOMPARE(Window->Loop.Parameters().ControlByte, 85);
+    QCOMPARE(Report(), report);
+  }
+
   // Enter or space on the focused button calculates, as a click does.
   void keyboardPress_data() {
     QTest::addColumn<int>("key");

@@ -7,6 +7,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
+#include "rigctld_process.h"
 #include "seven_megahertz_report.h"
 #include "simulator_process.h"
 
@@ -143,6 +146,8 @@ class TCommandLineTest : public QObject {
     QCOMPARE(list.Status, 0);
     QVERIFY(list.Out.contains(QStringLiteral("14100000 Hz  byte 15")));
     QVERIFY(list.Out.contains(QStringLiteral("in use: yes")));
+    // Two points fit exactly: a rounding residue is no "-0 Hz".
+    QCOMPARE(list.Out.count(QStringLiteral("error +0 Hz")), 2);
     QCOMPARE(Run({"calibrate", "remove", "14.1MHz"}).Status, 0);
     QCOMPARE(Run({"calibrate", "off"}).Status, 0);
     QFile file(SettingsFile());
@@ -183,9 +188,19 @@ class TCommandLineTest : public QObject {
         << QStringList{"calc", "1MHz"} << 1 << "1800000 Hz to 30000000 Hz";
     QTest::newRow("beyond every entry")
         << QByteArray() << QStringList{"calc", "99999999999999Hz"} << 1 << "outside the limits";
-    QTest::newRow("arithmetic fault")
-        << QByteArray("[Antena]\r\nPrumer vodice=0\r\n") << QStringList{"calc", "7MHz"} << 1
-        << "Floating point division by zero";
+    QTest::newRow("no wire") << QByteArray("[Antena]\r\nPrumer vodice=0\r\n")
+                             << QStringList{"calc", "7MHz"} << 1
+                             << "A loop of 470 mm with a wire of 0 mm has no positive inductance";
+    QTest::newRow("negative loop")
+        << QByteArray("[Antena]\r\nPrumer smycky=-47\r\n") << QStringList{"calc", "7MHz"} << 1
+        << "A loop of -470 mm with a wire of 4 mm has no positive inductance";
+    QTest::newRow("loop narrower than the wire")
+        << QByteArray("[Antena]\r\nPrumer smycky=2\r\nPrumer smycky jednotka=3\r\n")
+        << QStringList{"calc", "7MHz", "--send"} << 1
+        << "A loop of 2 mm with a wire of 4 mm has no positive inductance";
+    QTest::newRow("both diameters negative")
+        << QByteArray("[Antena]\r\nPrumer smycky=-47\r\nPrumer vodice=-4\r\n")
+        << QStringList{"calc", "7MHz"} << 1 << "has no positive inductance";
     QTest::newRow("not a number") << QByteArray() << QStringList{"calc", "seven"} << 2 << "seven";
     QTest::newRow("a fraction of a hertz")
         << QByteArray() << QStringList{"calc", "1.5Hz"} << 2 << "whole number of hertz";
@@ -199,6 +214,32 @@ class TCommandLineTest : public QObject {
         << QByteArray() << QStringList{"calc", "7MHz", "--settings", "."} << 2
         << "Cannot read the settings file";
     QTest::newRow("byte out of range") << QByteArray() << QStringList{"send", "256"} << 2 << "256";
+    QTest::newRow("negative frequency")
+        << QByteArray() << QStringList{"calc", "-7MHz"} << 2 << "'-7MHz' is a negative value";
+    QTest::newRow("negative byte")
+        << QByteArray() << QStringList{"send", "-1"} << 2 << "must follow --";
+    QTest::newRow("negative byte after --")
+        << QByteArray() << QStringList{"send", "--", "-1"} << 2 << "'-1' is no byte";
+    QTest::newRow("tiny power") << QByteArray() << QStringList{"calc", "7MHz", "--power", "1e-320"}
+                                << 2 << "from 0.001 to 100000";
+    QTest::newRow("no power") << QByteArray() << QStringList{"calc", "7MHz", "--power", "0"} << 2
+                              << "no power in watts";
+    QTest::newRow("calibration point below the limits")
+        << QByteArray() << QStringList{"calibrate", "add", "1Hz", "5"} << 1
+        << "30 Hz to 30000000 Hz";
+    QTest::newRow("calibration point above the limits")
+        << QByteArray() << QStringList{"calibrate", "add", "99GHz", "5"} << 1
+        << "30 Hz to 30000000 Hz";
+    QTest::newRow("calibration point beyond every entry")
+        << QByteArray() << QStringList{"calibrate", "add", "1000000000000000", "5"} << 1
+        << "outside the limits";
+    QTest::newRow("speed zero") << QByteArray(
+                                       "[Port]\r\nRychlost=0\r\n[Zarizeni]\r\nCOM2=/dev/null\r\n")
+                                << QStringList{"send", "1"} << 3
+                                << "the speed 0 Bd is no line speed";
+    QTest::newRow("negative speed")
+        << QByteArray("[Port]\r\nRychlost=-9600\r\n[Zarizeni]\r\nCOM2=/dev/null\r\n")
+        << QStringList{"calc", "7MHz", "--send"} << 3 << "the speed -9600 Bd is no line speed";
     QTest::newRow("calc cannot open the port")
         << noDevice << QStringList{"calc", "7MHz", "--send"} << 3 << "Port COM2 není k dispozici";
     QTest::newRow("send names the device and the reason")
@@ -215,11 +256,120 @@ class TCommandLineTest : public QObject {
     QCOMPARE(run.Status, status);
     QVERIFY2(run.Err.contains(message), qPrintable(run.Err));
     if (status != 3) QCOMPARE(run.Out, QString());  // results only when there are any
+    QFile file(SettingsFile());
     if (!settings.isNull()) {
-      QFile file(SettingsFile());
       QVERIFY(file.open(QIODevice::ReadOnly));
       QCOMPARE(file.readAll(), settings);  // the command line never writes the settings
+    } else {
+      QVERIFY(!file.exists());  // nor makes them, even for a refused point
     }
+  }
+
+  // A file named with --settings must be one that can be read; the defaults in its place
+  // would send the byte of another loop. Rows: what the named path is, the reason given.
+  void namedSettingsFileMustBeReadable_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a typo") << "nastavení.ini"
+                            << "there is no such file";
+    QTest::newRow("empty") << ""
+                           << "--settings names no file";
+    QTest::newRow("dangling link") << "dangling"
+                                   << "it is a link to nothing";
+    QTest::newRow("a device") << "/dev/zero"
+                              << "it is no regular file";
+    QTest::newRow("a FIFO") << "fifo"
+                            << "it is no regular file";
+    QTest::newRow("CR line ends") << "cr.ini"
+                                  << "its lines end in CR alone";
+  }
+  void namedSettingsFileMustBeReadable() {
+    QFETCH(QString, name);
+    QFETCH(QString, reason);
+    QVERIFY(QFile::link(QStringLiteral("nowhere"), Dir.filePath(QStringLiteral("dangling"))));
+    QCOMPARE(::mkfifo(QFile::encodeName(Dir.filePath(QStringLiteral("fifo"))).constData(), 0600),
+             0);
+    QFile cr(Dir.filePath(QStringLiteral("cr.ini")));
+    QVERIFY(cr.open(QIODevice::WriteOnly));
+    cr.write("[Antena]\rPrumer smycky=60\r");
+    cr.close();
+    for (const QStringList& command :
+         {QStringList{"calc", "7MHz", "--send"}, QStringList{"send", "1"},
+          QStringList{"calibrate", "list"}}) {
+      const TRun run = Run(command + QStringList{"--settings", name});
+      QCOMPARE(run.Status, 2);
+      QVERIFY2(run.Err.contains(reason), qPrintable(run.Err));
+      QCOMPARE(run.Out, QString());
+    }
+  }
+
+  // nastaveni.ini as a FIFO reads as no values, as in the window, and no command waits on it.
+  void settingsFifoDoesNotHang() {
+    QCOMPARE(::mkfifo(QFile::encodeName(SettingsFile()).constData(), 0600), 0);
+    const TRun calc = Run({"calc", "7MHz"});
+    QCOMPARE(calc.Status, 0);
+    QVERIFY(calc.Out.contains(QStringLiteral("ControlByte: 85 (0x55)")));
+    QCOMPARE(Run({"calibrate", "list"}).Status, 0);
+    QCOMPARE(Run({"send", "1"}).Status, 3);  // COM2 is no device here
+  }
+
+  // Results that cannot be written are an error, whatever the command printed.
+  void lostResultsAreAnError_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("calc") << QStringList{"calc", "7MHz"};
+    QTest::newRow("json") << QStringList{"calc", "7MHz", "--json"};
+    QTest::newRow("calibrate list") << QStringList{"calibrate", "list"};
+    QTest::newRow("help") << QStringList{"--help"};
+  }
+  void lostResultsAreAnError() {
+    QFETCH(QStringList, arguments);
+    // Into a full device, and with standard output closed.
+    for (const QString& redirect : {QStringLiteral(">/dev/full"), QStringLiteral(">&-")}) {
+      QProcess process;
+      process.setWorkingDirectory(Dir.path());
+      process.start(QStringLiteral("/bin/sh"),
+                    QStringList{"-c", "exec \"$0\" \"$@\" " + redirect, ZETL_PATH} + arguments);
+      QVERIFY(process.waitForFinished(20000));
+      QCOMPARE(process.exitCode(), 7);
+      QVERIFY(process.readAllStandardError().contains("could not be written to standard output"));
+    }
+    QVERIFY(!QFile::exists(SettingsFile()));
+  }
+
+  // A retune line that cannot be written ends zetl follow with that status, not silently.
+  void followEndsWhenALineIsLost() {
+    TRigctldProcess rigctld;
+    QVERIFY2(rigctld.Start(), qPrintable(rigctld.Failure));
+    QCOMPARE(rigctld.Ask("F 7000000"), QByteArray("RPRT 0"));
+    const QString device = Dir.filePath(QStringLiteral("sim"));
+    TSimulatorProcess simulator(device);
+    QVERIFY(simulator.Ready);
+    WriteSettings("[Zarizeni]\r\nCOM2=" + device.toLocal8Bit() +
+                  "\r\n[Sledovani]\r\nAdresa=127.0.0.1:" + QByteArray::number(rigctld.Port) +
+                  "\r\n");
+    QProcess follow;
+    follow.setWorkingDirectory(Dir.path());
+    follow.setStandardOutputFile(QStringLiteral("/dev/full"));
+    follow.start(QStringLiteral(ZETL_PATH), {"follow"});
+    QCOMPARE(simulator.NextByte(10000), 0x55);
+    QVERIFY(follow.waitForFinished(10000));
+    QCOMPARE(follow.exitCode(), 7);
+    QVERIFY(follow.readAllStandardError().contains("could not be written to standard output"));
+  }
+
+  // One contradicting point: the calculation sends the model's byte, and says so each time.
+  void calibrationSwitchedOnButUnusableIsSaid() {
+    WriteSettings("[Kalibrace]\r\n7030000=88\r\n14100000=15\r\n2110=3\r\nPouzit=1\r\n");
+    for (const QStringList& extra : {QStringList{}, QStringList{"--json"}}) {
+      const TRun run = Run(QStringList{"calc", "7.1MHz"} + extra);
+      QCOMPARE(run.Status, 0);
+      QCOMPARE(run.Err, QStringLiteral(
+                            "zetl: The calibration is switched on but not used, so the byte comes "
+                            "from the model: the points contradict each other: a higher byte must "
+                            "give a lower frequency.\n"));
+    }
+    WriteSettings("[Kalibrace]\r\n7030000=88\r\n14100000=15\r\nPouzit=1\r\n");
+    QCOMPARE(Run({"calc", "7.1MHz"}).Err, QString());
   }
 
   void bytesReachTheDevice() {
@@ -235,11 +385,21 @@ class TCommandLineTest : public QObject {
     QCOMPARE(simulator.NextByte(5000), 7);
   }
 
+  // Without a display the window is not tried: Qt would abort and dump core.
+  void noDisplaySaysSo() {
+    qunsetenv("WAYLAND_DISPLAY");
+    const TRun run = Run({});
+    QCOMPARE(run.Status, 8);
+    QCOMPARE(run.Err, QStringLiteral("zetl: There is no display to open the window on; the "
+                                     "commands (zetl --help) run without one.\n"));
+  }
+
   void helpAndVersion() {
     const TRun help = Run({"--help"});
     QCOMPARE(help.Status, 0);
-    for (const char* word : {"calc FREQUENCY", "send BYTE", "calibrate ACTION", "follow",
-                             "--settings", "--send", "--json", "--power", "--rig", "--version"})
+    for (const char* word :
+         {"calc FREQUENCY", "send BYTE", "calibrate ACTION", "follow", "--settings", "--send",
+          "--json", "--power", "--rig", "--version", "7 the results could not be", "8 no display"})
       QVERIFY2(help.Out.contains(QLatin1String(word)), word);
     const TRun version = Run({"--version"});
     QCOMPARE(version.Status, 0);

@@ -238,7 +238,7 @@ TEST(CalculateTest, DecimalNumberThatIsNoWholeNumberRaisesTheConversionError) {
 
 // ---- Arithmetic faults ----
 
-enum class TFault { None, ZeroDivide, InvalidOp, Overflow };
+enum class TFault { None, ZeroDivide, InvalidOp, Overflow, NoInductance };
 
 struct TFaultCase {
   const char* Name;
@@ -263,6 +263,9 @@ TFault FaultOf(TAntennaParameters& p, std::string_view entry, int32_t unit, std:
   } catch (const EOverflow& e) {
     message = e.Message();
     return TFault::Overflow;
+  } catch (const ENoInductance& e) {
+    message = e.Message();
+    return TFault::NoInductance;
   }
 }
 
@@ -285,6 +288,9 @@ TEST_P(ArithmeticFaultTest, FaultAndControlByteKept) {
       break;
     case TFault::Overflow:
       EXPECT_EQ(message, "Floating point overflow");
+      break;
+    case TFault::NoInductance:
+      EXPECT_NE(message.find("nemá kladnou indukčnost"), std::string::npos) << message;
       break;
   }
   if (c.Fault != TFault::None) {
@@ -313,20 +319,20 @@ INSTANTIATE_TEST_SUITE_P(
                    TFault::InvalidOp},
         TFaultCase{"WireDiameterNegative", [](auto& p) { p.WireDiameter = -4; }, "7", MHz,
                    TFault::InvalidOp},
-        // The logarithm is then taken of a positive number; the capacitance is negative.
+        // The logarithm is then taken of a positive number, but the inductance is negative.
         TFaultCase{"BothDiametersNegative",
                    [](auto& p) {
                      p.LoopDiameter = -47;
                      p.WireDiameter = -4;
                    },
-                   "7", MHz, TFault::None},
-        // a x 8 / r below e^1.75: negative inductance, no fault.
+                   "7", MHz, TFault::NoInductance},
+        // a x 8 / r below e^1.75: a negative inductance.
         TFaultCase{"LoopSmallAgainstTheWire",
                    [](auto& p) {
                      p.LoopDiameter = 2;
                      SelectLengthUnit(3, p.LoopDiameterUnit, p.LoopUnitFactor);  // 2 mm
                    },
-                   "7", MHz, TFault::None},
+                   "7", MHz, TFault::NoInductance},
         TFaultCase{"FrequencyZero", [](auto& p) { p.LowerFrequencyLimit = 0; }, "0", Hz,
                    TFault::ZeroDivide},
         TFaultCase{"FrequencyNegative", [](auto& p) { p.LowerFrequencyLimit = -100; }, "-7", Hz,
@@ -346,13 +352,41 @@ INSTANTIATE_TEST_SUITE_P(
                    "7", MHz, TFault::Overflow}),
     [](const auto& row) { return std::string(row.param.Name); });
 
-TEST(CalculateTest, BothDiametersNegativeGiveNegativeResults) {
+// The inductance changes sign where 8 a / r = e^1.75, a loop 0.7193 times as wide as the wire.
+TEST(CalculateTest, InductanceMustBePositive) {
+  struct TCase {
+    int32_t LoopMm;
+    int32_t WireMm;
+    bool Positive;
+  };
+  for (const TCase c : {TCase{4, 4, true}, TCase{288, 400, true}, TCase{287, 400, false},
+                        TCase{0, 4, false}, TCase{47, 0, false}, TCase{-47, -4, false}}) {
+    TAntennaParameters p = DefaultParameters();
+    p.LoopDiameter = c.LoopMm;
+    p.WireDiameter = c.WireMm;
+    SelectLengthUnit(3, p.LoopDiameterUnit, p.LoopUnitFactor);
+    SelectLengthUnit(3, p.WireDiameterUnit, p.WireUnitFactor);
+    EXPECT_EQ(HasInductance(p), c.Positive) << c.LoopMm << " " << c.WireMm;
+  }
+}
+
+TEST(CalculateTest, NoInductanceNamesTheGeometry) {
   TAntennaParameters p = DefaultParameters();
-  p.LoopDiameter = -47;
-  p.WireDiameter = -4;
-  ASSERT_EQ(Calculate(p, "7", MHz), TCalculationOutcome::Accepted);
-  EXPECT_LT(p.Inductance, 0);
-  EXPECT_LT(p.Capacitance, 0);
+  p.LoopDiameter = 3;  // 3 cm against 45 mm of wire
+  p.WireDiameter = 45;
+  p.ControlByte = EarlierControlByte;
+  try {
+    Calculate(p, "7", MHz);
+    FAIL() << "accepted";
+  } catch (const ENoInductance& error) {
+    EXPECT_EQ(error.Message(),
+              "Smyčka o průměru 30 mm s vodičem o průměru 45 mm nemá kladnou indukčnost: průměr "
+              "smyčky musí být větší než 0,72 průměru vodiče");
+  }
+  EXPECT_EQ(p.ControlByte, EarlierControlByte);
+  EXPECT_EQ(NoInductanceSentence(p),
+            "A loop of 30 mm with a wire of 45 mm has no positive inductance: both diameters must "
+            "be above zero and the loop more than 0.72 times as wide as the wire");
 }
 
 }  // namespace

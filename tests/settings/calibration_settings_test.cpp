@@ -55,11 +55,18 @@ const LoadCase LoadCases[] = {
      {{14'100'000, 20}},
      true,
      {}},
+    // The later section is read by nothing: each of its lines is reported.
     {"FirstOfDuplicatesCounts",
-     "[Kalibrace]\n7030000=88\n7030000=300\nPouzit=0\n[Kalibrace]\n14100000=20\nPouzit=1\n",
+     "[Kalibrace]\n7030000=88\n7030000=300\nPouzit=0\n[Kalibrace]\n14100000=20\n; note\n"
+     "Pouzit=1\n[Port]\nx\n",
      {{7'030'000, 88}},
      false,
-     {}},
+     {"[Kalibrace]", "14100000=20", "Pouzit=1"}},
+    {"LinesWithoutEqualsReported",
+     "[Kalibrace]\r\n  7030000 88 \r\n14100000=20\r\n# note\r\n7100000:83\r\n",
+     {{14'100'000, 20}},
+     false,
+     {"7030000 88", "7100000:83"}},
 };
 
 class CalibrationLoad : public ::testing::TestWithParam<LoadCase> {};
