@@ -12,7 +12,4 @@ namespace zetl::cli {
 // give no line), and problem, why not, in English.
 QJsonObject CalibrationJson(const TLoopController& loop);
 
-// Why the points give no line, in English; empty when they do.
-QString CalibrationProblem(TCalibrationFit::TProblem problem);
-
 }  // namespace zetl::cli
