@@ -8,10 +8,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "antenna_parameters.h"
 #include "calibration.h"
 #include "calibration_settings.h"
+#include "port_fault.h"
 #include "settings.h"
 #include "tuning_readout.h"
 
@@ -29,13 +31,22 @@ enum class TCommandStatus {
   PortUnavailable,  // the port could not be opened: "Port COMn není k dispozici"
   NoPortHeld,       // a send with no port held: "Port COMn není k dispozici"
   NotSent,          // the port is held, but the byte did not leave within the time-out
+  SendFailed,       // the line refused the byte with an error, as when the device is gone
   OutOfBankRange,   // no byte of the bank tunes the loop to the frequency
   NoCalculation,    // the command needs an accepted calculation first
 };
 
 struct TCommandResult {
+  TCommandResult() = default;
+  TCommandResult(TCommandStatus status, std::string message,
+                 std::optional<TPortCause> cause = std::nullopt)
+      : Status(status), Message(std::move(message)), Cause(std::move(cause)) {}
+
   TCommandStatus Status = TCommandStatus::Done;
-  std::string Message;  // the error's text, for Failed, PortUnavailable and NoPortHeld
+  // The error's text, for Failed, PortUnavailable, NoPortHeld and SendFailed.
+  std::string Message;
+  // Why the port failed, for PortUnavailable and SendFailed.
+  std::optional<TPortCause> Cause;
 
   bool Done() const { return Status == TCommandStatus::Done; }
 };
