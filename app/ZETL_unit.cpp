@@ -5,7 +5,9 @@
 #include <QIcon>
 #include <QLabel>
 #include <QMenu>
+#include <QScreen>
 #include <QShortcut>
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -144,15 +146,34 @@ void TForm1::OfferTuningWindow() {
   });
 }
 
+namespace {
+
+// Where a window of this size goes beside main: right of it, else left of it, else as far
+// right as the screen allows; never off the screen that holds main.
+QPoint PlaceBeside(const QRect& main, const QSize& size, const QRect& screen) {
+  constexpr int Gap = 8;
+  int x = main.right() + Gap;  // beside, not over, the report
+  if (x + size.width() > screen.right() + 1) x = main.left() - Gap - size.width();
+  if (x < screen.left()) x = std::max(screen.left(), screen.right() + 1 - size.width());
+  const int y = std::max(screen.top(), std::min(main.top(), screen.bottom() + 1 - size.height()));
+  return {x, y};
+}
+
+}  // namespace
+
 TTuningWindow* TForm1::OpenTuningWindow() {
-  if (!Tuning) {
+  const bool opening = !Tuning;
+  if (opening) {
     Tuning = std::make_unique<TTuningWindow>(Loop);
     Tuning->AddGroup(new TFollowGroup(*Following));
     connect(Tuning.get(), &TTuningWindow::ControlByteChanged, this, &TForm1::ByteOnLineChanged);
-    Tuning->move(frameGeometry().topRight() + QPoint(8, 0));  // beside, not over, the report
   }
   Tuning->Refresh();
   Tuning->show();
+  // Placed once it is shown: only then has it its full size.
+  if (opening)
+    Tuning->move(PlaceBeside(frameGeometry(), Tuning->frameGeometry().size(),
+                             screen()->availableGeometry()));
   Tuning->raise();
   Tuning->activateWindow();
   return Tuning.get();
@@ -275,18 +296,30 @@ void TForm1::WriteReport() {
   for (const std::string& line : lines) ui->Memo1->SetLine(index++, Text(line));
 }
 
-// A port that does not open is shown as any error of the command; the send that follows
-// with automatic sending is shown as a send.
+namespace {
+
+// The device and why the port failed, for the box's detail.
+QString CauseText(const zetl::TCommandResult& result) {
+  return result.Cause ? Text(CzechText(*result.Cause)) : QString();
+}
+
+}  // namespace
+
+// A port that does not open is shown as any error of the command, with the device and the
+// cause below; the send that follows with automatic sending is shown as a send.
 void TForm1::ShowPortStep(const zetl::TCommandResult& result) {
   if (result.Status == zetl::TCommandStatus::PortUnavailable)
-    zetl::app::ShowError(Text(result.Message));
+    zetl::app::ShowError(Text(result.Message), CauseText(result));
   else
     ShowSend(result);
 }
 
-// A send without a port is shown, and the program ends. A byte that did not leave in time
-// goes unremarked, as the line gives no answer to check it by.
+// A send without a port is shown, and the program ends; an error the line reports is shown
+// with its cause. A byte that did not leave in time goes unremarked, as the line gives no
+// answer to check it by.
 void TForm1::ShowSend(const zetl::TCommandResult& result) {
+  if (result.Status == zetl::TCommandStatus::SendFailed)
+    zetl::app::MessageBox(Text(result.Message), QStringLiteral("Chyba"), CauseText(result));
   if (result.Status != zetl::TCommandStatus::NoPortHeld) return;
   zetl::app::MessageBox(Text(result.Message), QStringLiteral("Chyba"));
   zetl::app::Terminate();

@@ -30,12 +30,13 @@ QWidget* FocusedControl() {
 
 }  // namespace
 
-void MessageBox(const QString& text, const QString& caption) {
+void MessageBox(const QString& text, const QString& caption, const QString& detail) {
   const QPointer<QWidget> focused = FocusedControl();
 
   // No owner window: the box blocks every window of the program, as the platform's did.
   QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok);
   box.setTextFormat(Qt::PlainText);
+  box.setInformativeText(detail);  // shown in the same plain format
   box.setWindowModality(Qt::ApplicationModal);
   box.exec();
 
@@ -53,9 +54,9 @@ QString UnhandledErrorText(const QString& message) {
 
 void ShowException(const std::exception& error) { ShowError(QString::fromUtf8(error.what())); }
 
-void ShowError(const QString& message) {
+void ShowError(const QString& message, const QString& detail) {
   if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
-  MessageBox(UnhandledErrorText(message), ApplicationTitle());
+  MessageBox(UnhandledErrorText(message), ApplicationTitle(), detail);
 }
 
 void Terminate() {

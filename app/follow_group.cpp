@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include "command_status_text.h"
 #include "errors.h"
 #include "number_text.h"
 #include "qt_text.h"
@@ -29,17 +30,6 @@ QString PttText(zetl::TPtt ptt) {
       return QStringLiteral("transceiver ho nehlásí");
   }
   return {};
-}
-
-QString NoByteText(const zetl::TByteForecast& forecast) {
-  switch (forecast.Status) {
-    case zetl::TCommandStatus::OutOfRange:
-      return QStringLiteral("kmitočet je mimo meze");
-    case zetl::TCommandStatus::OutOfBankRange:
-      return QStringLiteral("kmitočet je mimo rozsah banky");
-    default:
-      return QStringLiteral("výpočet selhal: ") + Text(forecast.Message);
-  }
 }
 
 }  // namespace
@@ -134,7 +124,9 @@ void TFollowGroup::ShowStatus() {
   if (status.InterlockOff)
     lines << QStringLiteral("Pozor: transceiver nehlásí PTT, blokování při vysílání je vypnuto.");
   if (status.WaitingForReceive) lines << QStringLiteral("Vysílá se: přeladění počká na příjem.");
-  if (status.NoByte) lines << QStringLiteral("Nepřeladěno: ") + NoByteText(*status.NoByte) + u'.';
+  if (status.NoByte)
+    lines << QStringLiteral("Nepřeladěno: ") +
+                 Text(zetl::CzechText(status.NoByte->Status, status.NoByte->Message)) + u'.';
   if (status.LastRetuneAt) {
     QString retune = QStringLiteral("Poslední přeladění: %1, krok %2")
                          .arg(status.LastRetuneAt->toString(QStringLiteral("HH:mm:ss")))

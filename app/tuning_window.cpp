@@ -12,6 +12,8 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "calibration_text.h"
+#include "command_status_text.h"
 #include "errors.h"
 #include "number_text.h"
 #include "qt_text.h"
@@ -22,12 +24,6 @@
 using zetl::app::Text;
 
 namespace {
-
-QString Decimal(double value, int decimals) {
-  return QLocale::c()
-      .toString(value, 'f', decimals)
-      .replace(u'.', Text(zetl::CurrentDecimalSeparator()));
-}
 
 QString Kilohertz(double hz) {
   return Text(zetl::FrequencyText(hz, zetl::CurrentDecimalSeparator()));
@@ -41,25 +37,25 @@ QLabel* Caption(const QString& text, QWidget* control) {
   return label;
 }
 
+QString Lines(const std::vector<std::string>& lines) {
+  QStringList joined;
+  for (const std::string& line : lines) joined << Text(line);
+  return joined.join(u'\n');
+}
+
 void ShowStatus(QLabel* status, const QString& text, bool fault) {
   status->setText(text);
   status->setStyleSheet(fault ? QStringLiteral("color: #b00000;") : QString());
 }
 
-// What a failed command says in this window.
+// What a failed command says in this window: a sentence, then the port's cause.
 QString FaultText(const zetl::TCommandResult& result) {
-  switch (result.Status) {
-    case zetl::TCommandStatus::Done:
-      return {};
-    case zetl::TCommandStatus::NotSent:
-      return QStringLiteral("Krok nebyl odeslán: port ho nepřevzal včas.");
-    case zetl::TCommandStatus::NoCalculation:
-      return QStringLiteral("Nejprve vypočítejte kapacitu obvodu.");
-    case zetl::TCommandStatus::OutOfBankRange:
-      return QStringLiteral("Žádný krok banky loop na tento kmitočet nenaladí.");
-    default:
-      return Text(result.Message);
-  }
+  QString text = Text(zetl::CzechText(result));
+  if (text.isEmpty()) return text;
+  text[0] = text[0].toUpper();
+  if (!text.endsWith(u'.')) text += u'.';
+  if (result.Cause) text += u' ' + Text(CzechText(*result.Cause));
+  return text;
 }
 
 }  // namespace
@@ -236,18 +232,11 @@ void TTuningWindow::ShowReadout() {
     Warnings->clear();
     return;
   }
-  std::vector<std::string> lines =
-      zetl::ReadoutLines(*readout, zetl::CurrentDecimalSeparator(), Loop.CalibrationApplies());
-  // The warnings close the lines: one for a resonance outside the bandwidth, one for a
-  // frequency outside the bank's range.
-  const size_t warnings = (readout->WithinBandwidth ? 0 : 1) + (readout->InBankRange ? 0 : 1);
-  QStringList figures;
-  QStringList flagged;
-  for (size_t i = 0; i < lines.size(); ++i)
-    (i + warnings < lines.size() ? figures : flagged) << Text(lines[i]);
+  const zetl::TReadoutText text =
+      zetl::ReadoutText(*readout, zetl::CurrentDecimalSeparator(), Loop.CalibrationApplies());
   Readout->setText(QStringLiteral("Kmitočet: %1\n").arg(Kilohertz(readout->FrequencyHz)) +
-                   figures.join(u'\n'));
-  Warnings->setText(flagged.join(u'\n'));
+                   Lines(text.Figures));
+  Warnings->setText(Lines(text.Warnings));
 }
 
 void TTuningWindow::ShowCalibration() {
@@ -275,13 +264,10 @@ void TTuningWindow::ShowCalibration() {
   }
   UseCalibration->setChecked(calibration.InUse);
   if (fit.Usable())
-    FitSummary->setText(QStringLiteral("L = %1 µH, pevná kapacita = %2 pF, chyba (RMS) = %3 kHz")
-                            .arg(Decimal(fit.InductanceH * 1e6, 4))
-                            .arg(Decimal(fit.FixedCapacitanceF * 1e12, 1))
-                            .arg(Decimal(fit.RmsErrorHz / 1000, 2)));
+    FitSummary->setText(Text(zetl::CzechFitSummary(fit, zetl::CurrentDecimalSeparator())));
   else
     FitSummary->setText(QStringLiteral("Kalibraci nelze použít: ") +
-                        Text(zetl::CalibrationProblemText(fit.Problem)));
+                        Text(zetl::CzechText(fit.Problem)));
   QStringList notes;
   // Each time, since every calculation then sends the model's byte.
   if (calibration.InUse && !fit.Usable()) notes << Text(zetl::CalibrationNotUsedText(fit.Problem));

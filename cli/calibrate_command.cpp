@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "calibration_json.h"
+#include "calibration_text.h"
 #include "commands.h"
 #include "exit_status.h"
 
@@ -26,11 +27,9 @@ void PrintCalibration(const TLoopController& loop) {
     out << "\n";
   }
   if (fit.Usable())
-    out << "inductance " << QString::number(fit.InductanceH, 'g', 6) << " H, fixed capacitance "
-        << QString::number(fit.FixedCapacitanceF * 1e12, 'f', 2) << " pF, rms error "
-        << QString::number(fit.RmsErrorHz, 'f', 0) << " Hz\n";
+    out << QString::fromStdString(EnglishFitSummary(fit)) << "\n";
   else
-    out << "not usable: " << CalibrationProblem(fit.Problem) << "\n";
+    out << "not usable: " << QString::fromUtf8(EnglishText(fit.Problem)) << "\n";
   out << "in use: "
       << (loop.CalibrationApplies()  ? "yes"
           : loop.Calibration().InUse ? "switched on, but not usable"

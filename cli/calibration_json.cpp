@@ -2,28 +2,14 @@
 
 #include <QJsonArray>
 
-namespace zetl::cli {
+#include "calibration_text.h"
 
-QString CalibrationProblem(TCalibrationFit::TProblem problem) {
-  switch (problem) {
-    case TCalibrationFit::TProblem::None:
-      return {};
-    case TCalibrationFit::TProblem::NoPoints:
-      return QStringLiteral("no calibration points");
-    case TCalibrationFit::TProblem::Contradicting:
-      return QStringLiteral(
-          "the points contradict each other: a higher byte must give a lower "
-          "frequency");
-    case TCalibrationFit::TProblem::Degenerate:
-      return QStringLiteral("no real loop fits the points");
-  }
-  return {};
-}
+namespace zetl::cli {
 
 QString CalibrationNotUsedWarning(const TLoopController& loop) {
   if (!loop.Calibration().InUse || loop.CalibrationApplies()) return {};
   return "The calibration is switched on but not used, so the byte comes from the model: " +
-         CalibrationProblem(loop.CalibrationFit().Problem) + ".";
+         QString::fromUtf8(EnglishText(loop.CalibrationFit().Problem)) + ".";
 }
 
 QJsonObject CalibrationJson(const TLoopController& loop) {
@@ -38,7 +24,7 @@ QJsonObject CalibrationJson(const TLoopController& loop) {
                    {"inductance_h", figure(fit.InductanceH)},
                    {"fixed_capacitance_f", figure(fit.FixedCapacitanceF)},
                    {"rms_error_hz", figure(fit.RmsErrorHz)}};
-  if (!fit.Usable()) json.insert("problem", CalibrationProblem(fit.Problem));
+  if (!fit.Usable()) json.insert("problem", QString::fromUtf8(EnglishText(fit.Problem)));
   return json;
 }
 

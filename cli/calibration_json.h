@@ -12,9 +12,6 @@ namespace zetl::cli {
 // give no line), and problem, why not, in English.
 QJsonObject CalibrationJson(const TLoopController& loop);
 
-// Why the points give no line, in English; empty when they do.
-QString CalibrationProblem(TCalibrationFit::TProblem problem);
-
 // The warning each command that calculates prints while the calibration is switched on but
 // cannot be used, so that the model's byte goes out; empty otherwise.
 QString CalibrationNotUsedWarning(const TLoopController& loop);

@@ -151,7 +151,12 @@ int SendOnConfiguredPort(TLoopController& loop) {
     PrintError(QString::fromStdString(opened.Message) + ".");
     return ExitPortFailure;
   }
-  if (!loop.SendControlByte().Done()) {
+  const TCommandResult sent = loop.SendControlByte();
+  if (sent.Status == TCommandStatus::SendFailed) {
+    PrintError(QString::fromStdString("The byte was not sent: " + EnglishText(*sent.Cause) + "."));
+    return ExitPortFailure;
+  }
+  if (!sent.Done()) {
     PrintError(QString::fromStdString("The byte was not sent: " + loop.DevicePath() +
                                       " did not take it within the time-out."));
     return ExitPortFailure;

@@ -9,8 +9,8 @@ enum TExitStatus : int {
   ExitUsage = 2,        // unknown command or option, a text that is no number, unreadable settings
   ExitPortFailure = 3,  // the port could not be opened or the byte not sent
   // 4 to 6 are kept for the rig search.
-  ExitOutputFailure = 7,  // the results could not be written to standard output
-  ExitNoDisplay = 8,      // no command word and no display to open the window on
+  ExitOutputFailure = 7,       // the results could not be written to standard output
+  ExitNoDisplay = 8,           // no command word and no display to open the window on
   ExitSettingsNotWritten = 9,  // the settings file refused the change: nothing was written
 };
 

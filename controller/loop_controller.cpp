@@ -107,7 +107,7 @@ TCommandResult TLoopController::OpenPort() {
   try {
     Port_ = std::make_unique<TSerial>(p.PortNumber, p.BaudRate, DevicePath());
   } catch (const TSerialException& error) {
-    return Failure(TCommandStatus::PortUnavailable, error);
+    return {TCommandStatus::PortUnavailable, error.what(), error.Cause};
   }
   return {};
 }
@@ -120,8 +120,16 @@ TCommandResult TLoopController::ReopenPort() {
 
 TCommandResult TLoopController::SendControlByte() {
   if (!Port_) return Failure(TCommandStatus::NoPortHeld, PortUnavailable(Parameters_.PortNumber));
-  if (!Port_->SendByte(ControlByteOnLine(Parameters_.ControlByte)))
-    return {TCommandStatus::NotSent, {}};
+  const TSendResult sent = Port_->SendByte(ControlByteOnLine(Parameters_.ControlByte));
+  switch (sent.Outcome) {
+    case TSendResult::Sent:
+      return {};
+    case TSendResult::TimedOut:
+      return {TCommandStatus::NotSent, {}};
+    case TSendResult::Failed:
+      return {TCommandStatus::SendFailed,
+              "Zápis na port " + PortName(Parameters_.PortNumber) + " selhal", sent.Cause};
+  }
   return {};
 }
 

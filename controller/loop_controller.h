@@ -8,11 +8,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "antenna_parameters.h"
 #include "calibration.h"
 #include "calibration_settings.h"
 #include "errors.h"
+#include "port_fault.h"
 #include "settings.h"
 #include "tuning_readout.h"
 
@@ -30,18 +32,27 @@ enum class TCommandStatus {
   PortUnavailable,  // the port could not be opened: "Port COMn není k dispozici"
   NoPortHeld,       // a send with no port held: "Port COMn není k dispozici"
   NotSent,          // the port is held, but the byte did not leave within the time-out
+  SendFailed,       // the line refused the byte with an error, as when the device is gone
   OutOfBankRange,   // no byte of the bank tunes the loop to the frequency
   NoCalculation,    // the command needs an accepted calculation first
 };
 
 struct TCommandResult {
   TCommandResult() = default;
-  TCommandResult(TCommandStatus status, std::string message, TFileFault fileFault = {})
-      : Status(status), Message(std::move(message)), FileFault(fileFault) {}
+  TCommandResult(TCommandStatus status, std::string message,
+                 std::optional<TPortCause> cause = std::nullopt, TFileFault fileFault = {})
+      : Status(status),
+        Message(std::move(message)),
+        Cause(std::move(cause)),
+        FileFault(fileFault) {}
 
   TCommandStatus Status = TCommandStatus::Done;
-  std::string Message;   // the error's text, for Failed, PortUnavailable and NoPortHeld
-  TFileFault FileFault;  // why the settings file was not written, for such a Failed
+  // The error's text, for Failed, PortUnavailable, NoPortHeld and SendFailed.
+  std::string Message;
+  // Why the port failed, for PortUnavailable and SendFailed.
+  std::optional<TPortCause> Cause;
+  // Why the settings file was not written, for a Failed write.
+  TFileFault FileFault;
 
   bool Done() const { return Status == TCommandStatus::Done; }
 };

@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "command_status_text.h"
+
 namespace zetl {
 
 TLoopFollower::TLoopFollower(const TLoopController& loop, QObject* parent)
@@ -38,7 +40,7 @@ void TLoopFollower::RetuneDone(int32_t byte, const TCommandResult& portStep) {
 TBankByte TLoopFollower::ByteOf(int64_t hz) {
   LastForecast_ = Loop.ByteFor(hz);
   if (LastForecast_->Status == TCommandStatus::Done) return {LastForecast_->Byte, {}};
-  return {std::nullopt, NoByteText(*LastForecast_, Loop.Parameters()).toStdString()};
+  return {std::nullopt, EnglishText(LastForecast_->Status, LastForecast_->Message)};
 }
 
 void TLoopFollower::OnPolled(const TRigPoll& poll) {
@@ -82,19 +84,6 @@ void TLoopFollower::OnStateChanged(TRigLinkState state, TRigLinkReason reason,
   if (!detail.isEmpty()) line += QStringLiteral(": ") + detail;
   emit Changed(line);
   emit StatusUpdated();
-}
-
-QString NoByteText(const TByteForecast& forecast, const TAntennaParameters& p) {
-  switch (forecast.Status) {
-    case TCommandStatus::OutOfRange:
-      return QStringLiteral("outside the limits, %1 Hz to %2 Hz")
-          .arg(p.LowerFrequencyLimit)
-          .arg(p.UpperFrequencyLimit);
-    case TCommandStatus::OutOfBankRange:
-      return QStringLiteral("outside the bank's range");
-    default:
-      return QStringLiteral("the calculation failed: ") + QString::fromStdString(forecast.Message);
-  }
 }
 
 }  // namespace zetl

@@ -70,7 +70,4 @@ class TLoopFollower : public QObject {
   std::optional<int64_t> NoByteHz_;  // the frequency Status_.NoByte is about
 };
 
-// The English text of a frequency without a byte, for the command line and the log.
-QString NoByteText(const TByteForecast& forecast, const TAntennaParameters& p);
-
 }  // namespace zetl

@@ -95,9 +95,9 @@ TCommandResult TLoopController::WriteCalibration(const std::string& settingsPath
   try {
     Calibration_ = LoadCalibration(UpdateIniFile(settingsPath, write));
   } catch (const EIniFileException& error) {
-    return {TCommandStatus::Failed, error.what(), error.Fault()};
+    return {TCommandStatus::Failed, error.what(), std::nullopt, error.Fault()};
   } catch (const Exception& error) {
-    return {TCommandStatus::Failed, error.what(), {}};
+    return {TCommandStatus::Failed, error.what()};
   }
   return {};
 }

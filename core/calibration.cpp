@@ -126,23 +126,4 @@ std::optional<double> CalibratedResonanceHz(const TCalibrationFit& fit, int32_t 
   return BankResonanceHz(fit.InductanceH, fit.FixedCapacitanceF, byte);
 }
 
-std::string_view CalibrationProblemText(TCalibrationFit::TProblem problem) {
-  switch (problem) {
-    case TProblem::None:
-      return "";
-    case TProblem::NoPoints:
-      return "Žádné body kalibrace.";
-    case TProblem::Contradicting:
-      return "Body si odporují: vyšší krok musí dát nižší kmitočet.";
-    case TProblem::Degenerate:
-      return "Z těchto bodů nelze kalibraci spočítat.";
-  }
-  return "";
-}
-
-std::string CalibrationNotUsedText(TCalibrationFit::TProblem problem) {
-  return "Kalibrace je zapnutá, ale nelze ji použít; krok se počítá z modelu. " +
-         std::string(CalibrationProblemText(problem));
-}
-
 }  // namespace zetl

@@ -59,11 +59,4 @@ TCalibratedByte CalibratedByte(const TCalibrationFit& fit, double frequencyHz);
 // byte outside 0..255 or one at which the fit leaves no positive capacitance.
 std::optional<double> CalibratedResonanceHz(const TCalibrationFit& fit, int32_t byte);
 
-// The window's Czech text for a problem (UTF-8); empty for None.
-std::string_view CalibrationProblemText(TCalibrationFit::TProblem problem);
-
-// The window's Czech warning, each time the calibration is switched on but its points give
-// no line, so that the model's byte goes out (UTF-8).
-std::string CalibrationNotUsedText(TCalibrationFit::TProblem problem);
-
 }  // namespace zetl

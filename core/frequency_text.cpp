@@ -4,28 +4,18 @@
 #include <limits>
 
 #include "antenna_parameters.h"
+#include "ascii_text.h"
 
 namespace zetl {
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-bool EqualsIgnoringCase(std::string_view text, std::string_view lowerCase) {
-  if (text.size() != lowerCase.size()) return false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = (text[i] >= 'A' && text[i] <= 'Z') ? static_cast<char>(text[i] + 32) : text[i];
-    if (c != lowerCase[i]) return false;
-  }
-  return true;
-}
-
 // The unit's power of ten, or -1 for a text that is no unit.
 int UnitExponent(std::string_view unit) {
-  if (unit.empty() || EqualsIgnoringCase(unit, "hz")) return 0;
-  if (EqualsIgnoringCase(unit, "khz")) return 3;
-  if (EqualsIgnoringCase(unit, "mhz")) return 6;
-  if (EqualsIgnoringCase(unit, "ghz")) return 9;
+  if (unit.empty() || EqualIgnoringAsciiCase(unit, "hz")) return 0;
+  if (EqualIgnoringAsciiCase(unit, "khz")) return 3;
+  if (EqualIgnoringAsciiCase(unit, "mhz")) return 6;
+  if (EqualIgnoringAsciiCase(unit, "ghz")) return 9;
   return -1;
 }
 
@@ -35,12 +25,12 @@ TFrequencyText ParseFrequencyText(std::string_view text) {
   using TStatus = TFrequencyText::TStatus;
   size_t pos = 0;
   const size_t integerStart = pos;
-  while (pos < text.size() && IsDigit(text[pos])) ++pos;
+  while (pos < text.size() && IsAsciiDigit(text[pos])) ++pos;
   const std::string_view integerDigits = text.substr(integerStart, pos - integerStart);
   std::string_view fractionDigits;
   if (pos < text.size() && text[pos] == '.') {
     const size_t fractionStart = ++pos;
-    while (pos < text.size() && IsDigit(text[pos])) ++pos;
+    while (pos < text.size() && IsAsciiDigit(text[pos])) ++pos;
     fractionDigits = text.substr(fractionStart, pos - fractionStart);
   }
   if (integerDigits.empty() && fractionDigits.empty()) return {TStatus::NotANumber};

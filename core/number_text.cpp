@@ -8,16 +8,15 @@
 #include <cstdio>
 #include <limits>
 
+#include "ascii_text.h"
 #include "errors.h"
 
 namespace zetl {
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 int HexDigitValue(char c) {
-  if (IsDigit(c)) return c - '0';
+  if (IsAsciiDigit(c)) return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
@@ -59,7 +58,7 @@ std::optional<int32_t> ParseDecimalDigits(std::string_view digits, bool negative
   const int64_t limit = negative ? int64_t{2147483648} : int64_t{2147483647};
   int64_t value = 0;
   for (char c : digits) {
-    if (!IsDigit(c)) return std::nullopt;
+    if (!IsAsciiDigit(c)) return std::nullopt;
     value = value * 10 + (c - '0');
     if (value > limit) return std::nullopt;
   }
@@ -192,16 +191,16 @@ bool IsDecimalNumberText(std::string_view text) {
   size_t i = SkipSpaces(text);
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
   if (i == text.size()) return false;
-  while (i < text.size() && IsDigit(text[i])) ++i;
+  while (i < text.size() && IsAsciiDigit(text[i])) ++i;
   if (i < text.size() && text[i] == '.') {
     ++i;
-    while (i < text.size() && IsDigit(text[i])) ++i;
+    while (i < text.size() && IsAsciiDigit(text[i])) ++i;
   }
   if (i < text.size() && (text[i] == 'E' || text[i] == 'e')) {
     ++i;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-    if (i == text.size() || !IsDigit(text[i])) return false;
-    while (i < text.size() && IsDigit(text[i])) ++i;
+    if (i == text.size() || !IsAsciiDigit(text[i])) return false;
+    while (i < text.size() && IsAsciiDigit(text[i])) ++i;
   }
   return i == text.size();
 }

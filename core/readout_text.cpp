@@ -3,6 +3,8 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <iterator>
+#include <utility>
 
 namespace zetl {
 
@@ -116,10 +118,11 @@ std::string OutOfRangeWarning(const TTuningReadout& r, std::string_view separato
 
 }  // namespace
 
-std::vector<std::string> ReadoutLines(const TTuningReadout& r, std::string_view decimalSeparator,
-                                      bool calibrated) {
+TReadoutText ReadoutText(const TTuningReadout& r, std::string_view decimalSeparator,
+                         bool calibrated) {
   const std::string_view sep = decimalSeparator;
-  std::vector<std::string> lines;
+  TReadoutText text;
+  std::vector<std::string>& lines = text.Figures;
   if (calibrated) lines.emplace_back("Hodnoty podle kalibrace");
 
   lines.push_back(
@@ -145,11 +148,18 @@ std::vector<std::string> ReadoutLines(const TTuningReadout& r, std::string_view 
                   PowerText(r.PowerW, sep) + " W");
   lines.push_back(BankRangeLine(r, sep));
 
-  if (r.AchievedResonanceHz && !r.WithinBandwidth) {
-    lines.emplace_back("Rezonance je mimo šířku pásma.");
-  }
-  if (!r.InBankRange) lines.push_back(OutOfRangeWarning(r, sep));
-  return lines;
+  if (r.AchievedResonanceHz && !r.WithinBandwidth)
+    text.Warnings.emplace_back("Rezonance je mimo šířku pásma.");
+  if (!r.InBankRange) text.Warnings.push_back(OutOfRangeWarning(r, sep));
+  return text;
+}
+
+std::vector<std::string> ReadoutLines(const TTuningReadout& readout,
+                                      std::string_view decimalSeparator, bool calibrated) {
+  TReadoutText text = ReadoutText(readout, decimalSeparator, calibrated);
+  text.Figures.insert(text.Figures.end(), std::make_move_iterator(text.Warnings.begin()),
+                      std::make_move_iterator(text.Warnings.end()));
+  return std::move(text.Figures);
 }
 
 }  // namespace zetl

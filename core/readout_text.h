@@ -9,10 +9,21 @@
 
 namespace zetl {
 
-// Czech labelled lines (UTF-8) with units, each figure rounded to what it is worth; then a
-// warning line when the resonance lies outside the bandwidth and one when the frequency
-// lies outside the bank's range. A first line says so when the figures come from the
-// calibration.
+// The readout in Czech (UTF-8), its figures and its warnings apart, so that a caller that
+// shows the warnings otherwise need not tell them from the figures.
+struct TReadoutText {
+  // Labelled lines with units, each figure rounded to what it is worth; a first line says so
+  // when the figures come from the calibration.
+  std::vector<std::string> Figures;
+  // One line when a resonance lies outside the bandwidth, one when the frequency lies
+  // outside the bank's range.
+  std::vector<std::string> Warnings;
+};
+
+TReadoutText ReadoutText(const TTuningReadout& readout, std::string_view decimalSeparator,
+                         bool calibrated);
+
+// The figures, then the warnings: the readout as one list of lines.
 std::vector<std::string> ReadoutLines(const TTuningReadout& readout,
                                       std::string_view decimalSeparator, bool calibrated);
 

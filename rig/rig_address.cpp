@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "ascii_text.h"
+
 namespace zetl {
 
 namespace {
@@ -52,8 +54,7 @@ std::optional<std::string> ParseHost(std::string_view text) {
 }
 
 std::optional<uint16_t> ParsePort(std::string_view text) {
-  if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != text.npos)
-    return std::nullopt;
+  if (text.size() > 5 || !AllAsciiDigits(text)) return std::nullopt;
   uint32_t port = 0;
   std::from_chars(text.data(), text.data() + text.size(), port);
   if (port < 1 || port > 65535) return std::nullopt;

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <string_view>
 
+#include "ascii_text.h"
+
 namespace zetl {
 
 namespace {
@@ -20,15 +22,11 @@ struct TLine {
   int64_t Value = 0;  // Number: the whole number; Status: the n of "RPRT n"
 };
 
-bool AllDigits(std::string_view text) {
-  return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
-}
-
 // Decimal digits in full, converted to T; nullopt for anything else or out of T's range.
 template <typename T>
 std::optional<T> DigitsValue(std::string_view text, bool allowMinus) {
   const std::string_view digits = allowMinus && text.starts_with('-') ? text.substr(1) : text;
-  if (!AllDigits(digits) || digits.size() > MaxDigits) return std::nullopt;
+  if (!AllAsciiDigits(digits) || digits.size() > MaxDigits) return std::nullopt;
   T value{};
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
@@ -47,7 +45,8 @@ TLine ParseLine(std::string_view line) {
 }  // namespace
 
 TFrequencyReply ParseFrequencyReply(std::string_view line) {
-  if (line.ends_with(ZeroFraction) && AllDigits(line.substr(0, line.size() - ZeroFraction.size())))
+  if (line.ends_with(ZeroFraction) &&
+      AllAsciiDigits(line.substr(0, line.size() - ZeroFraction.size())))
     line.remove_suffix(ZeroFraction.size());
   const TLine parsed = ParseLine(line);
   if (parsed.Kind == TLine::Number) return {TReplyKind::Value, parsed.Value, 0};

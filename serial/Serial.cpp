@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 
@@ -17,40 +18,45 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Why devicePath did not open, in words that tell the operator what to fix; empty when
-// the port is open and held by us alone.
-std::string OpenExclusively(QSerialPort& port, const std::string& portName,
-                            const std::string& devicePath) {
-  if (devicePath.empty())
-    return "no device is assigned; add " + portName + "=<device> to [Zarizeni] in nastaveni.ini";
+TPortCause Cause(const std::string& portName, const std::string& devicePath, TPortFault fault,
+                 std::string systemText = {}) {
+  return {portName, devicePath, fault, std::move(systemText)};
+}
+
+// Why devicePath did not open; nothing when the port is open and held by us alone.
+std::optional<TPortCause> OpenExclusively(QSerialPort& port, const std::string& portName,
+                                          const std::string& devicePath) {
+  const auto fault = [&](TPortFault kind, std::string systemText = {}) {
+    return Cause(portName, devicePath, kind, std::move(systemText));
+  };
+  if (devicePath.empty()) return fault(TPortFault::NoDeviceAssigned);
   // Every path to the device meets the same locks under its one canonical name.
   std::error_code error;
   const std::filesystem::path device = std::filesystem::canonical(devicePath, error);
-  if (error == std::errc::no_such_file_or_directory) return "no such device";
-  if (error) return error.message();
+  if (error == std::errc::no_such_file_or_directory) return fault(TPortFault::NoSuchDevice);
+  if (error) return fault(PortFaultOfErrno(error.value()), error.message());
 
   port.setPortName(QFile::decodeName(device.c_str()));
   // Write only: nothing is ever read from the line.
   if (!port.open(QIODevice::WriteOnly)) {
     switch (port.error()) {
       case QSerialPort::DeviceNotFoundError:
-        return "no such device";
+        return fault(TPortFault::NoSuchDevice);
       case QSerialPort::PermissionError:
         if (::access(device.c_str(), W_OK) != 0 && errno == EACCES)
-          return "permission denied; the user must be in the dialout group "
-                 "(sudo usermod -aG dialout $USER, then log in again)";
-        return "busy, held by another program";
+          return fault(TPortFault::PermissionDenied);
+        return fault(TPortFault::Busy);
       default:
-        return port.errorString().toStdString();
+        return fault(TPortFault::Other, port.errorString().toStdString());
     }
   }
   // The terminal's exclusive mode does not stop root, and the lock file stops only those
   // who look for it; a lock on the device itself holds off every program that locks.
   if (::flock(static_cast<int>(port.handle()), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
     port.close();
-    return "busy, held by another program";
+    return fault(TPortFault::Busy);
   }
-  return {};
+  return std::nullopt;
 }
 
 }  // namespace
@@ -62,17 +68,18 @@ TSerialException PortUnavailable(int32_t portNumber) {
 }
 
 TSerial::TSerial(int32_t portNumber, int32_t baudRate, const std::string& devicePath)
-    : Handle(std::make_unique<QSerialPort>()) {
-  const std::string portName = PortName(portNumber);
+    : Handle(std::make_unique<QSerialPort>()),
+      PortName_(PortName(portNumber)),
+      Device_(devicePath) {
   // The driver refuses such a speed and would leave the line at whatever speed it had.
-  const std::string reason =
-      baudRate > 0 ? OpenExclusively(*Handle, portName, devicePath)
-                   : "the speed " + std::to_string(baudRate) +
-                         " Bd is no line speed; set Rychlost in nastaveni.ini to one such as 9600";
-  if (!reason.empty()) {
-    const std::string device = devicePath.empty() ? "" : " (" + devicePath + ")";
-    std::fprintf(stderr, "zetl: %s%s: %s\n", portName.c_str(), device.c_str(), reason.c_str());
-    throw PortUnavailable(portNumber);
+  std::optional<TPortCause> cause =
+      baudRate > 0
+          ? OpenExclusively(*Handle, PortName_, devicePath)
+          : TPortCause{PortName_, devicePath, TPortFault::BadSpeed, std::to_string(baudRate)};
+  if (cause) {
+    // Also for a window started from a terminal, where the box is not all one sees.
+    std::fprintf(stderr, "zetl: %s\n", EnglishText(*cause).c_str());
+    throw TSerialException(PortUnavailable(portNumber).what(), std::move(*cause));
   }
   SetBaudRate(baudRate);
 }
@@ -101,17 +108,21 @@ void TSerial::SetBaudRate(int32_t baudRate) {
   Handle->setRequestToSend(false);
 }
 
-bool TSerial::SendByte(uint8_t value) {
+TSendResult TSerial::SendByte(uint8_t value) {
   // Straight to the descriptor, bypassing QSerialPort's write buffer: a byte that misses the
   // time-out must not wait there and go out with a later one.
   const int fd = static_cast<int>(Handle->handle());
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(WriteTimeoutMs);
   for (;;) {
     const ssize_t written = ::write(fd, &value, 1);
-    if (written == 1) return true;
-    if (written < 0 && errno != EAGAIN && errno != EINTR) return false;
+    if (written == 1) return {};
+    if (written < 0 && errno != EAGAIN && errno != EINTR) {
+      const int error = errno;
+      return {TSendResult::Failed,
+              Cause(PortName_, Device_, PortFaultOfErrno(error), std::strerror(error))};
+    }
     const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - Clock::now());
-    if (left.count() <= 0) return false;
+    if (left.count() <= 0) return {TSendResult::TimedOut, {}};
     pollfd out{fd, POLLOUT, 0};
     const timespec wait{0, static_cast<long>(left.count())};
     ::ppoll(&out, 1, &wait, nullptr);

@@ -4,22 +4,39 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "errors.h"
+#include "port_fault.h"
 
 class QSerialPort;
 
-// A port that cannot be opened: "Port COM<n> není k dispozici".
+// A port that cannot be opened: "Port COM<n> není k dispozici", with the cause when one is
+// known.
 class TSerialException : public zetl::Exception {
  public:
   using zetl::Exception::Exception;
+  TSerialException(const std::string& message, TPortCause cause)
+      : zetl::Exception(message), Cause(std::move(cause)) {}
+
+  std::optional<TPortCause> Cause;
 };
 
 // "COM<n>", the port's name in every message, with a minus sign for a negative number.
 std::string PortName(int32_t portNumber);
 // The error for a port that is not available: "Port COM<n> není k dispozici".
 TSerialException PortUnavailable(int32_t portNumber);
+
+// What became of a byte: taken, not taken within the time-out (the line gives no answer), or
+// refused by the line with an error. True when taken.
+struct TSendResult {
+  enum TOutcome { Sent, TimedOut, Failed } Outcome = Sent;
+  TPortCause Cause;  // for Failed
+
+  explicit operator bool() const { return Outcome == Sent; }
+};
 
 class TSerial {
  public:
@@ -33,11 +50,13 @@ class TSerial {
   TSerial(const TSerial&) = delete;
   TSerial& operator=(const TSerial&) = delete;
 
-  // Writes exactly this byte within the write time-out; true when the byte was taken.
-  bool SendByte(uint8_t value);
+  // Writes exactly this byte within the write time-out.
+  TSendResult SendByte(uint8_t value);
   // Applies the line settings with this speed; a refused speed is ignored.
   void SetBaudRate(int32_t baudRate);
 
  private:
   std::unique_ptr<QSerialPort> Handle;
+  std::string PortName_;
+  std::string Device_;
 };

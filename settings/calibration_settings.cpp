@@ -4,6 +4,7 @@
 #include <charconv>
 #include <optional>
 
+#include "ascii_text.h"
 #include "errors.h"
 #include "ini_text.h"
 #include "number_text.h"
@@ -15,8 +16,7 @@ namespace {
 // Plain digits without a leading zero only: the key a store writes for that frequency, so
 // that a store replaces it and a remove finds it.
 std::optional<int64_t> FrequencyOfKey(std::string_view key) {
-  if (key.empty() || key.front() == '0' ||
-      key.find_first_not_of("0123456789") != std::string_view::npos) {
+  if (!AllAsciiDigits(key) || key.front() == '0') {
     return std::nullopt;
   }
   int64_t frequencyHz = 0;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "ascii_text.h"
 #include "ini_file.h"
 #include "number_text.h"
 #include "settings_keys.h"
@@ -17,13 +18,11 @@ constexpr std::string_view DevicesSection = "Zarizeni";
 
 // The n of a key "COM<n>" (letter case aside), n in decimal digits only.
 std::optional<int32_t> PortNumberOfKey(std::string_view key) {
-  if (key.size() <= 3 || (key[0] | 0x20) != 'c' || (key[1] | 0x20) != 'o' ||
-      (key[2] | 0x20) != 'm') {
+  if (key.size() <= 3 || !EqualIgnoringAsciiCase(key.substr(0, 3), "com") ||
+      !AllAsciiDigits(key.substr(3))) {
     return std::nullopt;
   }
-  const std::string_view digits = key.substr(3);
-  if (digits.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
-  return ParseIntegerText(digits);
+  return ParseIntegerText(key.substr(3));
 }
 
 TPortDevices ReadPortDevices(const TIniProfile& IniFile) {

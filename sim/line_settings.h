@@ -14,6 +14,8 @@ struct LineSettings {
   int StopBits = 1;
   bool RtsCts = false;   // hardware flow control
   bool XonXoff = false;  // software flow control in either direction
+
+  bool operator==(const LineSettings&) const = default;
 };
 
 // Reads the settings of the terminal open on fd; nothing when fd is no terminal.

@@ -2,12 +2,14 @@
 // path and shows each control byte that arrives as the state of the capacitor bank.
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -82,24 +84,55 @@ sigset_t CatchStopSignals() {
   return waitMask;
 }
 
+// The settings a program made on the line, told apart from the resting ones (0 Bd) that its
+// close puts back. A program may write and close before its byte is read; the byte then gets
+// the settings seen at the change that came before it (the terminal wakes us at each one),
+// and "unknown" rather than the resting ones when even that was missed.
+class ProgramLine {
+ public:
+  explicit ProgramLine(int slave) : Slave(slave) {}
+
+  // At each wake, before the read: the settings as they are now.
+  void Look() {
+    const std::optional<LineSettings> now = ReadLineSettings(Slave);
+    if (now && now->Speed != 0) {
+      if (now != Seen) Seen = now, Used = false;
+    } else if (Used) {
+      Seen.reset();  // the program closed after its bytes were shown
+    }
+  }
+
+  // The settings of the bytes just read.
+  std::string OfBytes() {
+    Used = true;
+    return Seen ? DescribeLine(*Seen) : "unknown (the port closed before the byte was read)";
+  }
+
+ private:
+  int Slave;
+  std::optional<LineSettings> Seen;
+  bool Used = false;
+};
+
 void ShowArrivals(const PtyDevice& pty, SimLog& log, const sigset_t& waitMask) {
+  ProgramLine line(pty.Slave());
   while (StopRequested == 0) {
     pollfd in{pty.Master(), POLLIN, 0};
     if (::ppoll(&in, 1, nullptr, &waitMask) <= 0) continue;  // a stop signal
-    unsigned char bytes[256];
+    line.Look();
+    unsigned char packet[257];
     const ssize_t count =
-        (in.revents & POLLIN) != 0 ? ::read(pty.Master(), bytes, sizeof bytes) : -1;
-    if (count <= 0) {
+        (in.revents & POLLIN) != 0 ? ::read(pty.Master(), packet, sizeof packet) : -1;
+    if (count == 1 && packet[0] != TIOCPKT_DATA) continue;  // a status: the settings changed
+    if (count <= 1) {
       // We hold the slave ourselves, so the master should never hang up; should it happen
       // anyway, wait paced instead of spinning.
       const timespec pause{0, 50'000'000};
       ::ppoll(nullptr, 0, &pause, &waitMask);
       continue;
     }
-    // Read now: the program may change or drop the line after it has sent.
-    const auto line = ReadLineSettings(pty.Slave());
-    const std::string lineText = line ? DescribeLine(*line) : "unknown";
-    for (ssize_t i = 0; i < count; ++i) log.Line(DescribeBank(bytes[i]) + "  line: " + lineText);
+    const std::string lineText = line.OfBytes();
+    for (ssize_t i = 1; i < count; ++i) log.Line(DescribeBank(packet[i]) + "  line: " + lineText);
   }
 }
 
@@ -119,6 +152,7 @@ int main(int argc, char** argv) {
   try {
     SimLog log(options.LogPath);
     PtyDevice pty;
+    pty.WatchSettings();
     PublishedLink link(pty.SlavePath(), options.LinkPath);
     log.Line("ready " + link.Path() + " -> " + pty.SlavePath());
     ShowArrivals(pty, log, waitMask);

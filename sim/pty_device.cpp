@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -34,6 +36,17 @@ PtyDevice::PtyDevice() {
     ::close(master_);
     throw error;
   }
+}
+
+void PtyDevice::WatchSettings() {
+  termios resting{};
+  if (::tcgetattr(slave_, &resting) != 0) throw SystemError("tcgetattr");
+  resting.c_lflag |= EXTPROC;
+  ::cfsetospeed(&resting, B0);
+  ::cfsetispeed(&resting, B0);
+  int on = 1;
+  if (::tcsetattr(slave_, TCSANOW, &resting) != 0) throw SystemError("tcsetattr");
+  if (::ioctl(master_, TIOCPKT, &on) != 0) throw SystemError("TIOCPKT");
 }
 
 PtyDevice::~PtyDevice() {

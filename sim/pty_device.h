@@ -23,6 +23,12 @@ class PtyDevice {
   // The far end goes away: writes on the slave fail from now on.
   void CloseMaster();
 
+  // Puts the master in packet mode (each read gives a status byte, or a zero byte and the
+  // data) and rests the slave at 0 Bd with EXTPROC, so that every change of the line settings
+  // wakes the master with TIOCPKT_IOCTL, and a program's settings differ from those its close
+  // puts back. Raises std::system_error when the terminal refuses.
+  void WatchSettings();
+
  private:
   int master_ = -1;
   int slave_ = -1;

@@ -1,5 +1,7 @@
 #include "atomic_file.h"
 
+#include "ascii_text.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -245,11 +247,8 @@ void RemoveLeftoverTempFiles(const TFileTarget& target) {
     std::string_view middle =
         name.substr(prefix.size(), name.size() - prefix.size() - TempSuffix.size());
     const size_t dot = middle.find('.');
-    const auto digits = [](std::string_view s) {
-      return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
-    };
-    if (dot == std::string_view::npos || !digits(middle.substr(0, dot)) ||
-        !digits(middle.substr(dot + 1)))
+    if (dot == std::string_view::npos || !AllAsciiDigits(middle.substr(0, dot)) ||
+        !AllAsciiDigits(middle.substr(dot + 1)))
       continue;
     ::unlinkat(::dirfd(directory.get()), entry->d_name, 0);
   }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "ascii_text.h"
+
 namespace zetl {
 
 namespace {
@@ -16,8 +18,6 @@ std::string_view Trim(std::string_view s) {
   while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
   return s;
 }
-
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Other: blank or a comment. Stray: text the reader cannot take, a line without "=".
 enum class LineKind { Other, Stray, Section, Key };
@@ -124,10 +124,7 @@ std::string Unquoted(std::string_view value) {
 }  // namespace
 
 // Only ASCII letters fold: the bytes of code page 1250 above 127 must match exactly.
-bool SameIniName(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                    [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
-}
+bool SameIniName(std::string_view a, std::string_view b) { return EqualIgnoringAsciiCase(a, b); }
 
 std::optional<std::string> FindIniValue(std::string_view text, std::string_view section,
                                         std::string_view key) {

@@ -80,19 +80,28 @@ class TApplicationTest : public QObject {
     QFETCH(QString, shown);
     TBoxRecorder recorder;
     bool ranOn = false;
-    bool returned = false;
     Guard([&] {
       // A step that fails the way the program's steps fail: by throwing.
       if (kind == 0) zetl::StrToInt("<b>7");
       if (kind == 1) (void)std::stoi("'<b>7");
       ranOn = true;
     });
-    returned = true;
     QVERIFY(!ranOn);
-    QVERIFY(returned);
     QCOMPARE(recorder.Shown(), QStringList{shown});
     QCOMPARE(recorder.Boxes[0].Format, Qt::PlainText);  // markup is shown as typed
     QCOMPARE(recorder.Boxes[0].Icon, QMessageBox::Critical);
+  }
+
+  // A reported error's detail goes below its text; without one there is none.
+  void errorDetail() {
+    TBoxRecorder recorder;
+    ShowError(QStringLiteral("Port COM2 není k dispozici"),
+              QStringLiteral("COM2 (/dev/<b>x): zařízení neexistuje"));
+    ShowError(QStringLiteral("Unable to write to x"));
+    QCOMPARE(recorder.Shown(), (QStringList{QStringLiteral("Port COM2 není k dispozici. / Zetl"),
+                                            "Unable to write to x. / Zetl"}));
+    QCOMPARE(recorder.Details(),
+             (QStringList{QStringLiteral("COM2 (/dev/<b>x): zařízení neexistuje"), QString()}));
   }
 
   // The control that had the focus has it again, whichever of the two it was.

@@ -383,6 +383,21 @@ class TCommandLineTest : public QObject {
     QCOMPARE(simulator.NextByte(5000), 0xA5);
     QCOMPARE(Run({"send", "7", "--settings", SettingsFile()}).Status, 0);
     QCOMPARE(simulator.NextByte(5000), 7);
+
+    // zetl closes the port, putting back the settings it found, within microseconds of its
+    // byte, before the simulator wakes: it shows the line zetl set when it saw it, and never
+    // the settings put back.
+    WriteSettings("[PORT]\r\nRychlost=19200\r\n[Zarizeni]\r\nCOM2=" + link.toUtf8() + "\r\n");
+    for (int i = 0; i < 5; ++i) {
+      QCOMPARE(Run({"send", "0x21"}).Status, 0);
+      const QStringList shown = simulator.LinesThrough(QStringLiteral("0x21 "));
+      const QString line = shown.value(shown.size() - 1);
+      QVERIFY2(line == QStringLiteral("0x21  in: 4 128 pF  switched: 132 pF  line: 19200 8N1, "
+                                      "no flow control") ||
+                   line.endsWith(QStringLiteral("line: unknown (the port closed before the byte "
+                                                "was read)")),
+               qPrintable(line));
+    }
   }
 
   // Without a display the window is not tried: Qt would abort and dump core.

@@ -1,4 +1,5 @@
 #include "calibration.h"
+#include "calibration_text.h"
 
 #include <gtest/gtest.h>
 
@@ -169,7 +170,7 @@ TEST_P(RefusedFitTest, IsReportedAndGivesNoByte) {
   const TCalibrationFit fit = FitCalibration(c.Points, c.ModelInductanceH);
   EXPECT_EQ(fit.Problem, c.Problem);
   EXPECT_FALSE(fit.Usable());
-  EXPECT_FALSE(CalibrationProblemText(fit.Problem).empty());
+  EXPECT_FALSE(CzechText(fit.Problem).empty());
   const TCalibratedByte byte = CalibratedByte(fit, 7e6);
   EXPECT_FALSE(byte.InBankRange);
   EXPECT_EQ(byte.Byte, 0);

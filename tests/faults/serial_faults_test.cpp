@@ -115,6 +115,7 @@ int HoldPort(const char* devicePath) {
 
 struct TPress {
   QStringList Boxes;
+  QStringList Details;
   qint64 Milliseconds = 0;
   TRun Run = TRun::Done;
 };
@@ -151,6 +152,7 @@ class TSerialFaultsTest : public TWindowTest {
         [&] { QTest::mouseClick(Find<QPushButton>(*Window, button), Qt::LeftButton); });
     press.Milliseconds = clock.elapsed();
     press.Boxes = recorder.Shown();
+    press.Details = recorder.Details();
     return press;
   }
 
@@ -174,20 +176,24 @@ class TSerialFaultsTest : public TWindowTest {
   }
 
   // The device goes away, or something else takes its name, while the window holds the
-  // port. Set processor loses the byte silently or still reaches the old terminal; the next
-  // Calculate shows its results and the port error; nothing waits.
+  // port. Set processor reports the line's error with its cause, or still reaches the old
+  // terminal; the next Calculate shows its results and the port error with the device and
+  // why; nothing waits.
   void deviceVanishes_data() {
     QTest::addColumn<TVanish>("vanish");
     QTest::addColumn<bool>("heldPortStillWorks");
-    QTest::newRow("the far end closes") << TVanish::MasterClosed << false;
-    QTest::newRow("the device link is removed") << TVanish::LinkRemoved << true;
-    QTest::newRow("a regular file in its place") << TVanish::LinkToRegularFile << true;
-    QTest::newRow("a FIFO nobody reads in its place") << TVanish::LinkToFifo << true;
-    QTest::newRow("/dev/null in its place") << TVanish::LinkToDevNull << true;
+    QTest::addColumn<QString>("openCause");
+    const QString gone = QStringLiteral("zařízení neexistuje");
+    QTest::newRow("the far end closes") << TVanish::MasterClosed << false << QString();
+    QTest::newRow("the device link is removed") << TVanish::LinkRemoved << true << gone;
+    QTest::newRow("a regular file in its place") << TVanish::LinkToRegularFile << true << QString();
+    QTest::newRow("a FIFO nobody reads in its place") << TVanish::LinkToFifo << true << QString();
+    QTest::newRow("/dev/null in its place") << TVanish::LinkToDevNull << true << QString();
   }
   void deviceVanishes() {
     QFETCH(TVanish, vanish);
     QFETCH(bool, heldPortStillWorks);
+    QFETCH(QString, openCause);
     OpenWindowOnCom2();
     QCOMPARE(Calculate("7").Boxes, QStringList());
     QCOMPARE(Received(), std::vector<uint8_t>{0x55});
@@ -214,7 +220,16 @@ class TSerialFaultsTest : public TWindowTest {
     }
 
     const TPress setProcessor = Press("Button4");
-    QCOMPARE(setProcessor.Boxes, QStringList());
+    if (heldPortStillWorks) {
+      QCOMPARE(setProcessor.Boxes, QStringList());
+    } else {
+      QCOMPARE(setProcessor.Boxes,
+               QStringList{QStringLiteral("Zápis na port COM2 selhal / Chyba")});
+      QCOMPARE(setProcessor.Details,
+               QStringList{"COM2 (" + LinkPath() +
+                           QStringLiteral("): chyba vstupu a výstupu; zařízení bylo odpojeno nebo "
+                                          "jeho protějšek skončil")});
+    }
     QCOMPARE(setProcessor.Run, TRun::Done);  // the program goes on
     QCOMPARE_LT(setProcessor.Milliseconds, PressLimitMs);
     if (heldPortStillWorks) QCOMPARE(Received(), std::vector<uint8_t>{0x55});
@@ -222,6 +237,8 @@ class TSerialFaultsTest : public TWindowTest {
     for (const char* entry : {"10", "14"}) {
       const TPress press = Calculate(entry);
       QCOMPARE(press.Boxes, QStringList{PortBox});
+      QVERIFY(press.Details.value(0).startsWith("COM2 (" + LinkPath() + "): "));
+      if (!openCause.isEmpty()) QVERIFY(press.Details.value(0).endsWith(openCause));
       QCOMPARE_LT(press.Milliseconds, PressLimitMs);
       QVERIFY(Window->Loop.HeldPort() == nullptr);
     }
@@ -255,6 +272,8 @@ class TSerialFaultsTest : public TWindowTest {
 
       const TPress press = Calculate("7");
       QCOMPARE(press.Boxes, QStringList{PortBox});
+      QCOMPARE(press.Details,
+               QStringList{"COM2 (" + LinkPath() + QStringLiteral("): obsazeno jiným programem")});
       QCOMPARE_LT(press.Milliseconds, PressLimitMs);
       QCOMPARE(Ticks(), QStringLiteral("x.x.x.x."));
       QVERIFY(Window->Loop.HeldPort() == nullptr);

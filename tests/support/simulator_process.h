@@ -1,9 +1,8 @@
 // zetl-sim running beside a test. It publishes its terminal under a link path and shows every
 // byte that arrives with the bank it switches and the line it came on:
 // "12:00:00.000 0x55  in: 4 16 64 256 pF  switched: 340 pF  line: 9600 8N1, no flow control".
-// The simulator reads the line settings when the byte arrives, and closing a port puts back
-// the settings it found, so a line shows the speed of the sending port only if that port was
-// still open when the byte was shown.
+// The line is the one the sending port set, even when that port has closed before the byte
+// is shown.
 #pragma once
 
 #include <QDeadlineTimer>

@@ -27,6 +27,7 @@ struct TRecordedBox {
   Qt::TextFormat Format = Qt::AutoText;
   Qt::WindowModality Modality = Qt::NonModal;
   int ButtonCount = 0;
+  QString Detail;  // the informative text below the text
 };
 
 // Answers each message box as soon as it is open, as an operator pressing OK would, and
@@ -47,13 +48,19 @@ class TBoxRecorder : public QObject {
     for (const TRecordedBox& box : Boxes) shown << box.Text + " / " + box.Caption;
     return shown;
   }
+  QStringList Details() const {
+    QStringList details;
+    for (const TRecordedBox& box : Boxes) details << box.Detail;
+    return details;
+  }
 
  private:
   void AnswerOpenBox() {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (box == nullptr || !box->isVisible()) return;
     Boxes.append({box->text(), box->windowTitle(), box->icon(), box->textFormat(),
-                  box->windowModality(), static_cast<int>(box->buttons().size())});
+                  box->windowModality(), static_cast<int>(box->buttons().size()),
+                  box->informativeText()});
     box->button(QMessageBox::Ok)->click();
   }
 

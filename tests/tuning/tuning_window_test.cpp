@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QtTest>
@@ -94,6 +95,29 @@ class TTuningWindowTest : public TWindowTest {
     QVERIFY(Shown("Readout").contains(QStringLiteral("Kmitočet: 3 000.00 kHz")));
   }
 
+  // Byte 0 with no base capacitance gives no resonance, so no bandwidth warning: the bank's
+  // range stays among the figures, and only a real warning is red.
+  void byteWithoutResonanceKeepsTheRangeAmongTheFigures() {
+    Window = OpenWindow();
+    Calculate("30");
+    for (int i = 0; i < 8 && Window->Loop.Parameters().ControlByte > 0; ++i)
+      PressInTuning("StepDown");
+    QCOMPARE(Window->Loop.Parameters().ControlByte, 0);
+    QVERIFY(Shown("Readout").contains(QStringLiteral("Rezonance: žádná")));
+    QVERIFY(Shown("Readout").contains(QStringLiteral("Rozsah banky: ")));
+    QVERIFY(!Shown("Warnings").contains(QStringLiteral("Rozsah banky")));
+  }
+
+  // Beside the main window where there is room, and never off the screen that holds it.
+  void opensOnTheMainWindowsScreen() {
+    Window = OpenWindow();
+    const QRect screen = Window->screen()->availableGeometry();
+    Window->move(screen.right() - Window->frameGeometry().width() - 20, screen.top() + 10);
+    const QRect frame = Tuning()->frameGeometry();
+    QVERIFY2(screen.contains(frame.topLeft()), qPrintable(QDebug::toString(frame)));
+    QVERIFY2(frame.right() <= screen.right(), qPrintable(QDebug::toString(frame)));
+  }
+
   void trimmingSendsEachByte() {
     OpenWindowWithSimulator();
     QCOMPARE(Calculate("7"), QStringList());
@@ -131,7 +155,7 @@ class TTuningWindowTest : public TWindowTest {
     Calculate("7");
     QSignalSpy quitting(qApp, &QCoreApplication::aboutToQuit);
     QCOMPARE(PressInTuning("StepUp"), QStringList());
-    QCOMPARE(Shown("TrimStatus"), QStringLiteral("Port COM2 není k dispozici"));
+    QCOMPARE(Shown("TrimStatus"), QStringLiteral("Port COM2 není k dispozici."));
     QCOMPARE(Ticks(), QStringLiteral(".xx.x.x."));  // the byte is set all the same
     QTest::qWait(50);
     QVERIFY(quitting.isEmpty());

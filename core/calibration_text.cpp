@@ -1,0 +1,72 @@
+#include "calibration_text.h"
+
+#include <array>
+#include <charconv>
+
+namespace zetl {
+
+namespace {
+
+using TProblem = TCalibrationFit::TProblem;
+
+struct TProblemText {
+  TProblem Problem;
+  std::string_view Czech;  // UTF-8
+  std::string_view English;
+};
+
+constexpr std::array<TProblemText, 4> ProblemTexts{{
+    {TProblem::None, "", ""},
+    {TProblem::NoPoints, "Žádné body kalibrace.", "no calibration points"},
+    {TProblem::Contradicting, "Body si odporují: vyšší krok musí dát nižší kmitočet.",
+     "the points contradict each other: a higher byte must give a lower frequency"},
+    {TProblem::Degenerate, "Z těchto bodů nelze kalibraci spočítat.",
+     "no real loop fits the points"},
+}};
+
+const TProblemText& TextOf(TProblem problem) {
+  for (const TProblemText& text : ProblemTexts)
+    if (text.Problem == problem) return text;
+  return ProblemTexts.front();
+}
+
+// to_chars, not printf: the process locale must not put its own separator in.
+std::string Printed(double value, std::chars_format format, int precision,
+                    std::string_view separator = ".") {
+  std::array<char, 400> buffer{};
+  const auto result =
+      std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, format, precision);
+  std::string text(buffer.data(), result.ptr);
+  if (const size_t point = text.find('.'); point != std::string::npos)
+    text.replace(point, 1, separator);
+  return text;
+}
+
+}  // namespace
+
+std::string_view CzechText(TProblem problem) { return TextOf(problem).Czech; }
+
+std::string_view EnglishText(TProblem problem) { return TextOf(problem).English; }
+
+std::string CzechFitSummary(const TCalibrationFit& fit, std::string_view separator) {
+  const auto fixed = [&](double value, int decimals) {
+    return Printed(value, std::chars_format::fixed, decimals, separator);
+  };
+  return "L = " + fixed(fit.InductanceH * 1e6, 4) +
+         " µH, pevná kapacita = " + fixed(fit.FixedCapacitanceF * 1e12, 1) +
+         " pF, chyba (RMS) = " + fixed(fit.RmsErrorHz / 1000, 2) + " kHz";
+}
+
+std::string EnglishFitSummary(const TCalibrationFit& fit) {
+  return "inductance " + Printed(fit.InductanceH, std::chars_format::general, 6) +
+         " H, fixed capacitance " +
+         Printed(fit.FixedCapacitanceF * 1e12, std::chars_format::fixed, 2) + " pF, rms error " +
+         Printed(fit.RmsErrorHz, std::chars_format::fixed, 0) + " Hz";
+}
+
+std::string CalibrationNotUsedText(TCalibrationFit::TProblem problem) {
+  return "Kalibrace je zapnutá, ale nelze ji použít; krok se počítá z modelu. " +
+         std::string(CzechText(problem));
+}
+
+}  // namespace zetl

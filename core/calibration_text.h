@@ -1,0 +1,26 @@
+// The calibration as the operator reads it: why the points give no line, and the line's
+// figures, in Czech for the window and in English for the command line.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "calibration.h"
+
+namespace zetl {
+
+// Why the points give no line (Czech in UTF-8, a sentence); empty for None.
+std::string_view CzechText(TCalibrationFit::TProblem problem);
+// The same in English, a clause without a full stop.
+std::string_view EnglishText(TCalibrationFit::TProblem problem);
+
+// The window's warning, each time the calibration is switched on but its points give no
+// line, so that the model's byte goes out (Czech in UTF-8).
+std::string CalibrationNotUsedText(TCalibrationFit::TProblem problem);
+
+// "L = 5,4321 µH, pevná kapacita = 12,3 pF, chyba (RMS) = 1,23 kHz" for a usable fit.
+std::string CzechFitSummary(const TCalibrationFit& fit, std::string_view decimalSeparator);
+// "inductance 5.4321e-06 H, fixed capacitance 12.34 pF, rms error 1234 Hz".
+std::string EnglishFitSummary(const TCalibrationFit& fit);
+
+}  // namespace zetl
