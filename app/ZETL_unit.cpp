@@ -16,6 +16,7 @@
 #include "number_text.h"
 #include "qt_text.h"
 #include "report.h"
+#include "rig_link.h"
 #include "settings.h"
 #include "tuning.h"
 #include "tuning_window.h"
@@ -41,7 +42,10 @@ constexpr QPoint WindowPosition{216, 49};
 TForm1::TForm1(QWidget* parent)
     : QWidget(parent),
       ui(std::make_unique<Ui::TFORM1>()),
-      Following(std::make_unique<zetl::TLoopFollower>(Loop)) {
+      Rig(std::make_unique<zetl::TRigLink>()),
+      Following(std::make_unique<zetl::TLoopFollower>(Loop, *Rig)),
+      LineListening(
+          Loop.ListenToLine([this](const zetl::TLineByte& byte) { ShowLineByte(byte); })) {
   Form1 = this;  // set before anything else, so code run while building finds the window
   zetl::app::ApplyWindowFont(*this);
   zetl::app::MakeControlsInWindowFont(*this, *ui);
@@ -61,6 +65,7 @@ TForm1::TForm1(QWidget* parent)
 TForm1::~TForm1() {
   Tuning.reset();
   Following.reset();
+  Rig.reset();
   hide();
   zetl::app::Guard([this] { FormDestroy(); });
   if (Form1 == this) Form1 = nullptr;
@@ -115,14 +120,16 @@ void TForm1::ConnectEvents() {
 
 // F2 and an item of the report's context menu open the "Ladění" window; the layout itself
 // stays as it is.
-// Following runs beside the window: its retunes run the Calculate command, its changes of
-// state go to standard error, one line each; it never shows a box.
+// Following runs beside the window: its retunes run the Calculate command through the
+// controller, its changes of state go to standard error, one line each; it never shows a box.
+// The whole section is read whatever Zapnuto says, so that switching following on later
+// keeps the stored address, interval and settle time.
 void TForm1::StartFollowing() {
-  connect(Following.get(), &zetl::TLoopFollower::RetuneRequested, this, &TForm1::FollowTo);
   connect(Following.get(), &zetl::TLoopFollower::Changed, this,
           [](const QString& line) { std::fprintf(stderr, "zetl: %s\n", qPrintable(line)); });
   const zetl::TFollowSettings settings = zetl::LoadFollowSettings(zetl::SettingsFilePath());
-  if (settings.Enabled) Following->Start(settings);
+  Following->SetSettings(settings);
+  if (settings.Enabled) Following->Start();
 }
 
 void TForm1::FollowRig(const zetl::TRigAddress& address) {
@@ -148,7 +155,6 @@ TTuningWindow* TForm1::OpenTuningWindow() {
   if (!Tuning) {
     Tuning = std::make_unique<TTuningWindow>(Loop);
     Tuning->AddGroup(new TFollowGroup(*Following));
-    connect(Tuning.get(), &TTuningWindow::ControlByteChanged, this, &TForm1::ByteOnLineChanged);
     Tuning->move(frameGeometry().topRight() + QPoint(8, 0));  // beside, not over, the report
   }
   Tuning->Refresh();
@@ -180,7 +186,6 @@ void TForm1::Button1Click() {
       return;
   }
   ShowPortStep(Loop.ReopenPort());
-  Following->LineByteSet(Loop.Parameters().ControlByte);
 }
 
 // The calculation of the Calculate command on the entry as it stands, and on acceptance
@@ -188,28 +193,42 @@ void TForm1::Button1Click() {
 zetl::TCommandResult TForm1::CalculateEntry() {
   const zetl::TCommandResult result =
       Loop.Calculate(Text(ui->Edit1->text()), ui->ComboBox4->currentIndex());
-  if (result.Done()) {
-    ShowBank();
-    WriteReport();
-    if (Tuning) Tuning->Refresh();
-  }
+  if (result.Done()) ShowCalculation();
   return result;
 }
 
-// A retune while following: the Calculate command as the operator would run it, with the
-// frequency entered in the largest unit that holds it whole, and no box whatever happens.
-void TForm1::FollowTo(qint64 frequencyHz) {
-  const zetl::TFrequencyEntry entry = zetl::EntryForFrequency(frequencyHz);
-  ui->Edit1->setText(Text(entry.Text));
-  ui->ComboBox4->setCurrentIndex(entry.UnitIndex);
-  const zetl::TCommandResult result = CalculateEntry();
-  Following->RetuneDone(Loop.Parameters().ControlByte, result.Done() ? Loop.ReopenPort() : result);
+void TForm1::ShowCalculation() {
+  ShowBank();
+  WriteReport();
+  if (Tuning) Tuning->Refresh();
 }
 
-// A trim put another byte on the line.
-void TForm1::ByteOnLineChanged() {
-  ShowBank();
-  Following->LineByteSet(Loop.Parameters().ControlByte);
+// The window's own commands show what they always showed: Calculate its accepted result, and
+// "Nastavit procesor" nothing, so a bank box toggled from the keyboard stays as it is. A byte
+// from elsewhere is shown in the bank; a retune as the Calculate command would show it, with
+// its frequency in the entry in the largest unit that holds it whole. No box.
+void TForm1::ShowLineByte(const zetl::TLineByte& byte) {
+  switch (byte.Source) {
+    case zetl::TByteSource::Calculate:
+    case zetl::TByteSource::Resend:
+      return;
+    case zetl::TByteSource::Trim:
+    case zetl::TByteSource::Nearest:
+      return ShowBank();  // the "Ladění" window shows its own readout
+    case zetl::TByteSource::Retune:
+      if (byte.FrequencyHz) ShowFrequency(*byte.FrequencyHz);
+      return ShowCalculation();
+    case zetl::TByteSource::Driver:
+      ShowBank();
+      if (Tuning) Tuning->Refresh();
+      return;
+  }
+}
+
+void TForm1::ShowFrequency(int64_t hz) {
+  const zetl::TFrequencyEntry entry = zetl::EntryForFrequency(hz);
+  ui->Edit1->setText(Text(entry.Text));
+  ui->ComboBox4->setCurrentIndex(entry.UnitIndex);
 }
 
 double TForm1::mocnina(int32_t base, int32_t exponent) { return zetl::mocnina(base, exponent); }
@@ -251,10 +270,7 @@ zetl::TApplyEntries TForm1::ApplyEntries() const {
           Text(ui->ComboBox3->currentText()), ui->CheckBox10->isChecked()};
 }
 
-void TForm1::Button4Click() {
-  ShowSend(Loop.SendControlByte());
-  Following->LineByteSet(Loop.Parameters().ControlByte);
-}
+void TForm1::Button4Click() { ShowSend(Loop.SendControlByte()); }
 
 void TForm1::FormDestroy() { Loop.Release(); }
 

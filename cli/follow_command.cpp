@@ -77,15 +77,15 @@ int RunFollow(const QCommandLineParser& parser, const TOptions& options, const Q
     return ExitUsage;
   }
 
-  TLoopFollower follower(loop);
+  TRigLink link;
+  TLoopFollower follower(loop, link);
   QObject::connect(&follower, &TLoopFollower::Changed,
                    [](const QString& line) { PrintError(line); });
-  QObject::connect(&follower, &TLoopFollower::RetuneRequested, [&](qint64 hz) {
-    const TCommandResult calculated = loop.CalculateHz(hz);
-    const TCommandResult portStep = calculated.Done() ? loop.ReopenPort() : calculated;
-    // A line for each byte that went out; a port that failed says so on standard error.
-    if (portStep.Done()) QTextStream(stdout) << RetuneLine(loop, hz) << Qt::endl;
-    follower.RetuneDone(loop.Parameters().ControlByte, portStep);
+  // A line for each retune byte that went out; the follower says on standard error why one
+  // did not.
+  const TLineByteListening retunes = loop.ListenToLine([&loop](const TLineByte& byte) {
+    if (byte.Source == TByteSource::Retune && byte.Sent && byte.FrequencyHz)
+      QTextStream(stdout) << RetuneLine(loop, *byte.FrequencyHz) << Qt::endl;
   });
   QSocketNotifier termination(SignalPipe[0], QSocketNotifier::Read);
   QObject::connect(&termination, &QSocketNotifier::activated, [] { QCoreApplication::quit(); });
