@@ -7,17 +7,21 @@
 #include <QMenu>
 #include <QScreen>
 #include <QShortcut>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <string>
 
 #include "application.h"
+#include "file_fault_text.h"
 #include "follow_group.h"
 #include "frequency_text.h"
+#include "ini_file.h"
 #include "loop_follower.h"
 #include "number_text.h"
 #include "qt_text.h"
 #include "report.h"
+#include "rig_link.h"
 #include "settings.h"
 #include "tuning.h"
 #include "tuning_window.h"
@@ -43,7 +47,10 @@ constexpr QPoint WindowPosition{216, 49};
 TForm1::TForm1(QWidget* parent)
     : QWidget(parent),
       ui(std::make_unique<Ui::TFORM1>()),
-      Following(std::make_unique<zetl::TLoopFollower>(Loop)) {
+      Rig(std::make_unique<zetl::TRigLink>()),
+      Following(std::make_unique<zetl::TLoopFollower>(Loop, *Rig)),
+      LineListening(
+          Loop.ListenToLine([this](const zetl::TLineByte& byte) { ShowLineByte(byte); })) {
   Form1 = this;  // set before anything else, so code run while building finds the window
   zetl::app::ApplyWindowFont(*this);
   zetl::app::MakeControlsInWindowFont(*this, *ui);
@@ -63,6 +70,7 @@ TForm1::TForm1(QWidget* parent)
 TForm1::~TForm1() {
   Tuning.reset();
   Following.reset();
+  Rig.reset();
   hide();
   zetl::app::Guard([this] { FormDestroy(); });
   if (Form1 == this) Form1 = nullptr;
@@ -117,14 +125,16 @@ void TForm1::ConnectEvents() {
 
 // F2 and an item of the report's context menu open the "Ladění" window; the layout itself
 // stays as it is.
-// Following runs beside the window: its retunes run the Calculate command, its changes of
-// state go to standard error, one line each; it never shows a box.
+// Following runs beside the window: its retunes run the Calculate command through the
+// controller, its changes of state go to standard error, one line each; it never shows a box.
+// The whole section is read whatever Zapnuto says, so that switching following on later
+// keeps the stored address, interval and settle time.
 void TForm1::StartFollowing() {
-  connect(Following.get(), &zetl::TLoopFollower::RetuneRequested, this, &TForm1::FollowTo);
   connect(Following.get(), &zetl::TLoopFollower::Changed, this,
           [](const QString& line) { std::fprintf(stderr, "zetl: %s\n", qPrintable(line)); });
   const zetl::TFollowSettings settings = zetl::LoadFollowSettings(zetl::SettingsFilePath());
-  if (settings.Enabled) Following->Start(settings);
+  Following->SetSettings(settings);
+  if (settings.Enabled) Following->Start();
 }
 
 void TForm1::FollowRig(const zetl::TRigAddress& address) {
@@ -166,7 +176,6 @@ TTuningWindow* TForm1::OpenTuningWindow() {
   if (opening) {
     Tuning = std::make_unique<TTuningWindow>(Loop);
     Tuning->AddGroup(new TFollowGroup(*Following));
-    connect(Tuning.get(), &TTuningWindow::ControlByteChanged, this, &TForm1::ByteOnLineChanged);
   }
   Tuning->Refresh();
   Tuning->show();
@@ -201,7 +210,6 @@ void TForm1::Button1Click() {
       return;
   }
   ShowPortStep(Loop.ReopenPort());
-  Following->LineByteSet(Loop.Parameters().ControlByte);
 }
 
 // The calculation of the Calculate command on the entry as it stands, and on acceptance
@@ -209,34 +217,50 @@ void TForm1::Button1Click() {
 zetl::TCommandResult TForm1::CalculateEntry() {
   const zetl::TCommandResult result =
       Loop.Calculate(Text(ui->Edit1->text()), ui->ComboBox4->currentIndex());
-  if (result.Done()) {
-    ShowBank();
-    WriteReport();
-    if (Tuning) Tuning->Refresh();
-  }
+  if (result.Done()) ShowCalculation();
   return result;
 }
 
-// A retune while following: the Calculate command as the operator would run it, with the
-// frequency entered in the largest unit that holds it whole, and no box whatever happens.
-void TForm1::FollowTo(qint64 frequencyHz) {
-  const zetl::TFrequencyEntry entry = zetl::EntryForFrequency(frequencyHz);
-  ui->Edit1->setText(Text(entry.Text));
-  ui->ComboBox4->setCurrentIndex(entry.UnitIndex);
-  const zetl::TCommandResult result = CalculateEntry();
-  Following->RetuneDone(Loop.Parameters().ControlByte, result.Done() ? Loop.ReopenPort() : result);
+void TForm1::ShowCalculation() {
+  ShowBank();
+  WriteReport();
+  if (Tuning) Tuning->Refresh();
 }
 
-// A trim put another byte on the line.
-void TForm1::ByteOnLineChanged() {
-  ShowBank();
-  Following->LineByteSet(Loop.Parameters().ControlByte);
+// The window's own commands show what they always showed: Calculate its accepted result, and
+// "Nastavit procesor" nothing, so a bank box toggled from the keyboard stays as it is. A byte
+// from elsewhere is shown in the bank; a retune as the Calculate command would show it, with
+// its frequency in the entry in the largest unit that holds it whole. No box.
+void TForm1::ShowLineByte(const zetl::TLineByte& byte) {
+  switch (byte.Source) {
+    case zetl::TByteSource::Calculate:
+    case zetl::TByteSource::Resend:
+      return;
+    case zetl::TByteSource::Trim:
+    case zetl::TByteSource::Nearest:
+      return ShowBank();  // the "Ladění" window shows its own readout
+    case zetl::TByteSource::Retune:
+      if (byte.FrequencyHz) ShowFrequency(*byte.FrequencyHz);
+      return ShowCalculation();
+    case zetl::TByteSource::Driver:
+      ShowBank();
+      if (Tuning) Tuning->Refresh();
+      return;
+  }
+}
+
+void TForm1::ShowFrequency(int64_t hz) {
+  const zetl::TFrequencyEntry entry = zetl::EntryForFrequency(hz);
+  ui->Edit1->setText(Text(entry.Text));
+  ui->ComboBox4->setCurrentIndex(entry.UnitIndex);
 }
 
 double TForm1::mocnina(int32_t base, int32_t exponent) { return zetl::mocnina(base, exponent); }
 
 void TForm1::FormCreate() {
-  const zetl::TStartupFill fill = Loop.Load(zetl::SettingsFilePath());
+  const zetl::TIniSnapshot settings = zetl::ReadIniSnapshot(zetl::SettingsFilePath());
+  const zetl::TStartupFill fill = Loop.Load(settings.Profile);
+  if (settings.Status == zetl::FileRead::TooLarge) NoteSettingsNotRead();
   const auto& p = Loop.Parameters();
 
   ui->ComboBox1->setCurrentIndex(fill.MaterialIndex);
@@ -256,12 +280,26 @@ void TForm1::FormCreate() {
   if (fill.CapacitanceUnitValid) ui->ComboBox7->setCurrentIndex(p.ParasiticCapacitanceUnit);
 }
 
+// Once the window is up: the defaults stand in for a file no settings file can be.
+void TForm1::NoteSettingsNotRead() {
+  QTimer::singleShot(0, this, [] {
+    zetl::app::MessageBox(
+        QStringLiteral("Soubor nastavení %1 nebyl načten: %2. Platí výchozí hodnoty.")
+            .arg(Text(zetl::SettingsFilePath()),
+                 Text(zetl::CzechText(zetl::TFileFault{zetl::TFileFault::TKind::TooLarge, 0}))),
+        QStringLiteral("Nastavení"));
+  });
+}
+
 void TForm1::Button2Click() {
   const zetl::TApplyResult applied = Loop.Apply(ApplyEntries(), zetl::SettingsFilePath());
   if (applied.ParametersRejected)
     zetl::app::MessageBox(QStringLiteral("Parametry antény byly špatně zadány."),
                           QStringLiteral("Chyba zadávání parametrů"));
-  if (!applied.Result.Done()) zetl::app::ShowError(Text(applied.Result.Message));
+  // The box keeps its text; why the file refused shows below it.
+  if (!applied.Result.Done())
+    zetl::app::ShowError(Text(applied.Result.Message),
+                         zetl::app::Sentence(Text(zetl::CzechText(applied.Result.FileFault))));
 }
 
 zetl::TApplyEntries TForm1::ApplyEntries() const {
@@ -272,10 +310,7 @@ zetl::TApplyEntries TForm1::ApplyEntries() const {
           Text(ui->ComboBox3->currentText()), ui->CheckBox10->isChecked()};
 }
 
-void TForm1::Button4Click() {
-  ShowSend(Loop.SendControlByte());
-  Following->LineByteSet(Loop.Parameters().ControlByte);
-}
+void TForm1::Button4Click() { ShowSend(Loop.SendControlByte()); }
 
 void TForm1::FormDestroy() { Loop.Release(); }
 

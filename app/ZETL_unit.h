@@ -13,6 +13,7 @@ class QCheckBox;
 class TTuningWindow;
 namespace zetl {
 class TLoopFollower;
+class TRigLink;
 struct TRigAddress;
 }  // namespace zetl
 namespace Ui {
@@ -41,10 +42,12 @@ class TForm1 : public QWidget {
   TTuningWindow* OpenTuningWindow();
   TTuningWindow* TuningWindow() const { return Tuning.get(); }
 
-  // Follows the transceiver at this rigctld address from now on, as the settings say to
-  // at start-up when following is switched on there.
+  // Follows the transceiver at this rigctld address from now on, with the stored interval
+  // and settle time, as the settings say to at start-up when following is switched on there.
   void FollowRig(const zetl::TRigAddress& address);
   zetl::TLoopFollower& Follower() const { return *Following; }
+  // The one connection to rigctld, which the follower and any other reader of the rig share.
+  zetl::TRigLink& RigLink() const { return *Rig; }
 
  private:
   void SetUpFrame();
@@ -53,19 +56,23 @@ class TForm1 : public QWidget {
   void ConnectEvents();
   void OfferTuningWindow();
   void StartFollowing();
+  void NoteSettingsNotRead();
 
   std::array<QCheckBox*, 8> BankBoxes() const;
   zetl::TApplyEntries ApplyEntries() const;
   zetl::TCommandResult CalculateEntry();
-  void FollowTo(qint64 frequencyHz);
-  void ByteOnLineChanged();
+  void ShowCalculation();
+  void ShowLineByte(const zetl::TLineByte& byte);
+  void ShowFrequency(int64_t hz);
   void ShowBank();
   void WriteReport();
   void ShowPortStep(const zetl::TCommandResult& result);
   void ShowSend(const zetl::TCommandResult& result);
 
   std::unique_ptr<Ui::TFORM1> ui;
+  std::unique_ptr<zetl::TRigLink> Rig;
   std::unique_ptr<zetl::TLoopFollower> Following;
+  zetl::TLineByteListening LineListening;
   std::unique_ptr<TTuningWindow> Tuning;
 };
 

@@ -8,6 +8,7 @@
 
 #include "command_status_text.h"
 #include "errors.h"
+#include "file_fault_text.h"
 #include "number_text.h"
 #include "qt_text.h"
 #include "readout_text.h"
@@ -84,10 +85,16 @@ void TFollowGroup::Switch(bool on) {
   }
   zetl::TFollowSettings settings = Follower.Settings();
   settings.Enabled = on;
-  settings.Address = *address;
-  Save(settings);  // following goes on or off even when the file cannot take it
+  if (*address == settings.Address) {
+    Save(settings, {zetl::TFollowKey::Enabled});
+  } else {  // edited without leaving the field
+    settings.Address = *address;
+    Save(settings, {zetl::TFollowKey::Enabled, zetl::TFollowKey::Address});
+  }
+  // Following goes on or off even when the file cannot take it.
+  Follower.SetSettings(settings);
   if (on)
-    Follower.Start(settings);
+    Follower.Start();
   else
     Follower.Stop();
   ShowStatus();
@@ -98,16 +105,18 @@ void TFollowGroup::AddressEdited() {
   if (!address || *address == Follower.Settings().Address) return;
   zetl::TFollowSettings settings = Follower.Settings();
   settings.Address = *address;
-  Save(settings);
-  if (Follower.Following()) Follower.Start(settings);
+  Save(settings, {zetl::TFollowKey::Address});
+  Follower.SetSettings(settings);  // a running follower starts over at the new address
 }
 
-void TFollowGroup::Save(const zetl::TFollowSettings& settings) {
+void TFollowGroup::Save(const zetl::TFollowSettings& settings,
+                        std::initializer_list<zetl::TFollowKey> keys) {
   Fault->clear();
   try {
-    zetl::SaveFollowSettings(zetl::SettingsFilePath(), settings);
-  } catch (const zetl::Exception& error) {
-    Fault->setText(QStringLiteral("Nastavení sledování nelze uložit: ") + Text(error.what()));
+    zetl::SaveFollowKeys(zetl::SettingsFilePath(), settings, keys);
+  } catch (const zetl::EIniFileException& error) {
+    Fault->setText(QStringLiteral("Nastavení sledování nelze uložit do %1: %2.")
+                       .arg(Text(zetl::SettingsFilePath()), Text(zetl::CzechText(error.Fault()))));
   }
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QGroupBox>
+#include <initializer_list>
 #include <optional>
 
 #include "loop_follower.h"
@@ -25,8 +26,8 @@ class TFollowGroup : public QGroupBox {
   void AddressEdited();
   // The address in its field; none, with the fault shown, when it is no address.
   std::optional<zetl::TRigAddress> EnteredAddress();
-  // Saves the switch and the address; the reason is shown when that fails.
-  void Save(const zetl::TFollowSettings& settings);
+  // Saves the keys the operator changed; the reason is shown when that fails.
+  void Save(const zetl::TFollowSettings& settings, std::initializer_list<zetl::TFollowKey> keys);
 
   zetl::TLoopFollower& Follower;
   QCheckBox* Follow = nullptr;

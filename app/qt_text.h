@@ -14,4 +14,12 @@ inline QString Text(std::string_view text) {
 inline QString Text(const char* text) { return Text(std::string_view(text)); }
 inline std::string Text(const QString& text) { return text.toStdString(); }
 
+// A clause as a sentence of its own: upper case first, a full stop last.
+inline QString Sentence(QString text) {
+  if (text.isEmpty()) return text;
+  text[0] = text[0].toUpper();
+  if (!text.endsWith(u'.')) text += u'.';
+  return text;
+}
+
 }  // namespace zetl::app

@@ -15,6 +15,7 @@
 #include "calibration_text.h"
 #include "command_status_text.h"
 #include "errors.h"
+#include "file_fault_text.h"
 #include "number_text.h"
 #include "qt_text.h"
 #include "readout_text.h"
@@ -48,13 +49,14 @@ void ShowStatus(QLabel* status, const QString& text, bool fault) {
   status->setStyleSheet(fault ? QStringLiteral("color: #b00000;") : QString());
 }
 
-// What a failed command says in this window: a sentence, then the port's cause.
+// What a failed command says in this window: a sentence, then the port's or the settings
+// file's cause.
 QString FaultText(const zetl::TCommandResult& result) {
-  QString text = Text(zetl::CzechText(result));
-  if (text.isEmpty()) return text;
-  text[0] = text[0].toUpper();
-  if (!text.endsWith(u'.')) text += u'.';
-  if (result.Cause) text += u' ' + Text(CzechText(*result.Cause));
+  if (result.FileFault)
+    return QStringLiteral("Soubor nastavení %1 nelze zapsat: %2.")
+        .arg(Text(zetl::SettingsFilePath()), Text(zetl::CzechText(result.FileFault)));
+  QString text = zetl::app::Sentence(Text(zetl::CzechText(result)));
+  if (!text.isEmpty() && result.Cause) text += u' ' + Text(CzechText(*result.Cause));
   return text;
 }
 
@@ -209,7 +211,6 @@ void TTuningWindow::TuneToNearest() { ShowTrimResult(Loop.TuneToNearest(Power->v
 
 // The byte is set even when the port fails, so the bank and the readout show it either way.
 void TTuningWindow::ShowTrimResult(const zetl::TCommandResult& result) {
-  emit ControlByteChanged();
   ShowReadout();
   if (result.Done())
     ShowStatus(TrimStatus, QStringLiteral("Odeslán krok %1.").arg(Loop.Parameters().ControlByte),

@@ -29,10 +29,6 @@ class TTuningWindow : public QWidget {
  protected:
   void showEvent(QShowEvent* event) override;
 
- signals:
-  // A trim or the nearest step changed the control byte: the main window shows the bank.
-  void ControlByteChanged();
-
  private:
   QGroupBox* BuildReadoutGroup();
   QGroupBox* BuildCalibrationGroup();

@@ -2,26 +2,22 @@
 
 #include <QApplication>
 #include <cstdio>
-#include <optional>
 
 #include "ZETL_unit.h"
+#include "command_line.h"
 #include "exit_status.h"
-#include "rig_address.h"
 
 extern "C" __attribute__((visibility("default"))) int zetl_window_main(int argc, char* argv[]) {
-  std::optional<zetl::TRigAddress> rig;
-  if (argc > 1) {  // "--rig", as IsCommandLine leaves it
-    if (argc == 3) rig = zetl::ParseRigAddress(argv[2]);
-    if (!rig) {
-      std::fputs("zetl: --rig takes one rigctld address, HOST[:PORT]. See zetl --help.\n", stderr);
-      return zetl::cli::ExitUsage;
-    }
+  const zetl::cli::TWindowArguments arguments = zetl::cli::ParseWindowArguments(argc, argv);
+  if (!arguments.Error.isEmpty()) {
+    std::fprintf(stderr, "zetl: %s\n", qPrintable(arguments.Error));
+    return zetl::cli::ExitUsage;
   }
 
   QApplication application(argc, argv);
   {
     TForm1 window;  // sets Form1 and runs FormCreate while it is built
-    if (rig) window.FollowRig(*rig);
+    if (arguments.Rig) window.FollowRig(*arguments.Rig);
     window.show();
     window.activateWindow();
     QApplication::exec();

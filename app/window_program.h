@@ -4,7 +4,8 @@
 #pragma once
 
 // The module's one entry: the application object, its one window and the message loop;
-// "--rig HOST[:PORT]" opens the window already following. Returns the exit status.
+// "--rig HOST[:PORT]" opens the window already following; the window reads nastaveni.ini of
+// the current directory and refuses --settings. Returns the exit status.
 extern "C" int zetl_window_main(int argc, char* argv[]);
 
 namespace zetl::app {

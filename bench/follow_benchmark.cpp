@@ -195,7 +195,7 @@ void MeasureIdleMinute(benchmark::State& state, RunWindow runWindow) {
 }
 
 // The follower as the window and zetl follow run it, on a rig parked on 7 MHz, receiving;
-// the one retune it asks for at the start is left undone, as it touches no port.
+// the one retune at the start meets no port.
 void BM_IdleFollowing(benchmark::State& state) {
   TRigctldProcess rigctld;
   if (!rigctld.Start()) return state.SkipWithError(rigctld.Failure.toStdString().c_str());
@@ -205,11 +205,14 @@ void BM_IdleFollowing(benchmark::State& state) {
 
   zetl::TLoopController loop;
   loop.Load(std::string("no-such-file.ini"));  // the default loop
-  zetl::TLoopFollower follower(loop);
+  zetl::TRigLink link;
+  zetl::TLoopFollower follower(loop, link);
   long polls = 0;
   QObject::connect(&follower, &zetl::TLoopFollower::StatusUpdated, [&] { ++polls; });
   bool retuneAsked = false;
-  QObject::connect(&follower, &zetl::TLoopFollower::RetuneRequested, [&] { retuneAsked = true; });
+  const zetl::TLineByteListening retunes = loop.ListenToLine([&](const zetl::TLineByte& byte) {
+    if (byte.Source == zetl::TByteSource::Retune) retuneAsked = true;
+  });
   follower.Start(settings);
   const auto runFor = [](int ms) {
     QEventLoop events;

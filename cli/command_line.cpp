@@ -127,10 +127,68 @@ int Run(const QCommandLineParser& parser, const TOptions& options, const QComman
   return command->second.Run(parser, options, args);
 }
 
+// The program's one parser, for the command line and the window alike.
+struct TParser {
+  TOptions Options;
+  QCommandLineParser Parser;
+  QCommandLineOption Help = Parser.addHelpOption();
+  QCommandLineOption Version = Parser.addVersionOption();
+  bool Parsed = false;
+
+  explicit TParser(const QStringList& arguments) {
+    Parser.setApplicationDescription(Description());
+    Parser.addOptions({Options.Settings, Options.Send, Options.Json, Options.Power, Options.Rig});
+    Parser.addPositionalArgument(QStringLiteral("command"),
+                                 QStringLiteral("calc, calibrate, follow or send."),
+                                 QStringLiteral("[command] [arguments]"));
+    Parsed = Parser.parse(arguments);
+  }
+
+  // No command word, no --help or --version, and no option but --rig and --settings.
+  bool AsksForTheWindow() const {
+    if (!Parsed || !Parser.positionalArguments().isEmpty() || Parser.isSet(Help) ||
+        Parser.isSet(Version))
+      return false;
+    for (const QCommandLineOption* option : {&Options.Send, &Options.Json, &Options.Power})
+      if (Parser.isSet(*option)) return false;
+    return true;
+  }
+};
+
+QStringList Arguments(int argc, char* argv[]) {
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  return arguments;
+}
+
+// Only a --rig that lacks its address fails to parse on the way to the window.
+bool RigWithoutAddress(int argc, char* argv[]) {
+  return argc == 2 && std::strcmp(argv[1], "--rig") == 0;
+}
+
 }  // namespace
 
 bool IsCommandLine(int argc, char* argv[]) {
-  return argc > 1 && std::strcmp(argv[1], "--rig") != 0;
+  if (argc <= 1 || RigWithoutAddress(argc, argv)) return false;
+  return !TParser(Arguments(argc, argv)).AsksForTheWindow();
+}
+
+TWindowArguments ParseWindowArguments(int argc, char* argv[]) {
+  const QString rigUsage =
+      QStringLiteral("--rig takes one rigctld address, HOST[:PORT]. See zetl --help.");
+  if (RigWithoutAddress(argc, argv)) return {std::nullopt, rigUsage};
+  const TParser parsed(Arguments(argc, argv));
+  if (!parsed.AsksForTheWindow()) return {std::nullopt, parsed.Parser.errorText()};
+  if (parsed.Parser.isSet(parsed.Options.Settings))
+    return {std::nullopt,
+            QStringLiteral("The window reads nastaveni.ini of the current directory; --settings "
+                           "goes with a command. See zetl --help.")};
+  if (!parsed.Parser.isSet(parsed.Options.Rig)) return {};
+  const QStringList values = parsed.Parser.values(parsed.Options.Rig);
+  std::optional<TRigAddress> rig;
+  if (values.size() == 1) rig = ParseRigAddress(values.first().toStdString());
+  if (!rig) return {std::nullopt, rigUsage};
+  return {rig, {}};
 }
 
 int RunCommandLine(int argc, char* argv[]) {
@@ -139,18 +197,9 @@ int RunCommandLine(int argc, char* argv[]) {
   QCoreApplication::setApplicationName(QStringLiteral("zetl"));
   QCoreApplication::setApplicationVersion(QStringLiteral(ZETL_VERSION));
 
-  TOptions options;
-  QCommandLineParser parser;
-  parser.setApplicationDescription(Description());
-  const QCommandLineOption help = parser.addHelpOption();
-  const QCommandLineOption version = parser.addVersionOption();
-  parser.addOptions({options.Settings, options.Send, options.Json, options.Power, options.Rig});
-  parser.addPositionalArgument(QStringLiteral("command"),
-                               QStringLiteral("calc, calibrate, follow or send."),
-                               QStringLiteral("[command] [arguments]"));
-
-  if (!parser.parse(QCoreApplication::arguments())) return ParseError(parser);
-  return FinishOutput(Run(parser, options, help, version));
+  const TParser parsed(QCoreApplication::arguments());
+  if (!parsed.Parsed) return ParseError(parsed.Parser);
+  return FinishOutput(Run(parsed.Parser, parsed.Options, parsed.Help, parsed.Version));
 }
 
 }  // namespace zetl::cli

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <csignal>
 
+#include "calibration_json.h"
 #include "commands.h"
 #include "errors.h"
 #include "exit_status.h"
@@ -76,16 +77,19 @@ int RunFollow(const QCommandLineParser& parser, const TOptions& options, const Q
     return ExitUsage;
   }
 
-  TLoopFollower follower(loop);
+  TRigLink link;
+  TLoopFollower follower(loop, link);
   QObject::connect(&follower, &TLoopFollower::Changed,
                    [](const QString& line) { PrintError(line); });
-  QObject::connect(&follower, &TLoopFollower::RetuneRequested, [&](qint64 hz) {
-    const TCommandResult calculated = loop.CalculateHz(hz);
-    const TCommandResult portStep = calculated.Done() ? loop.ReopenPort() : calculated;
-    // A line for each byte that went out; a port that failed says so on standard error.
-    if (portStep.Done() && !PrintResultLine(RetuneLine(loop, hz)))
+  // A line for each retune byte that went out; the follower says on standard error why one
+  // did not. A line that cannot be written ends the command.
+  const TLineByteListening retunes = loop.ListenToLine([&loop](const TLineByte& byte) {
+    if (byte.Source != TByteSource::Retune) return;
+    // Each time: every retune then sends the model's byte.
+    if (const QString warning = CalibrationNotUsedWarning(loop); !warning.isEmpty())
+      PrintError(warning);
+    if (byte.Sent && byte.FrequencyHz && !PrintResultLine(RetuneLine(loop, *byte.FrequencyHz)))
       QCoreApplication::exit(ExitOutputFailure);
-    follower.RetuneDone(loop.Parameters().ControlByte, portStep);
   });
   QSocketNotifier termination(SignalPipe[0], QSocketNotifier::Read);
   QObject::connect(&termination, &QSocketNotifier::activated, [] { QCoreApplication::quit(); });

@@ -1,10 +1,10 @@
 #include "loop_controller.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "Serial.h"
 #include "errors.h"
-#include "frequency_text.h"
 #include "ini_file.h"
 #include "ini_profile.h"
 #include "number_text.h"
@@ -71,22 +71,24 @@ TApplyResult TLoopController::Apply(const TApplyEntries& entries, const std::str
 }
 
 TCommandResult TLoopController::Calculate(std::string_view entry, int32_t frequencyUnitIndex) {
-  TCommandResult result = CalculateOn(Parameters_, entry, frequencyUnitIndex);
+  return CalculateAccepted(
+      [&](TAntennaParameters& p) { return zetl::Calculate(p, entry, frequencyUnitIndex); });
+}
+
+TCommandResult TLoopController::CalculateHz(int64_t hz) {
+  return CalculateAccepted([hz](TAntennaParameters& p) { return zetl::CalculateHz(p, hz); });
+}
+
+TCommandResult TLoopController::CalculateAccepted(const TCalculation& calculate) {
+  TCommandResult result = CalculateOn(Parameters_, calculate);
   if (result.Done()) Accepted_ = Parameters_;
   return result;
 }
 
-TCommandResult TLoopController::CalculateHz(int64_t hz) {
-  const TFrequencyEntry entry = EntryForFrequency(hz);
-  // No entry holds it: it lies beyond any 32-bit limit.
-  if (!entry.Fits) return {TCommandStatus::OutOfRange, {}};
-  return Calculate(entry.Text, entry.UnitIndex);
-}
-
-TCommandResult TLoopController::CalculateOn(TAntennaParameters& p, std::string_view entry,
-                                            int32_t frequencyUnitIndex) const {
+TCommandResult TLoopController::CalculateOn(TAntennaParameters& p,
+                                            const TCalculation& calculate) const {
   try {
-    switch (zetl::Calculate(p, entry, frequencyUnitIndex)) {
+    switch (calculate(p)) {
       case TCalculationOutcome::Accepted:
         break;
       case TCalculationOutcome::EntryRejected:
@@ -101,6 +103,12 @@ TCommandResult TLoopController::CalculateOn(TAntennaParameters& p, std::string_v
   return {};
 }
 
+TCommandResult TLoopController::TuneTo(int64_t hz) {
+  const TCommandResult calculated = CalculateHz(hz);
+  if (!calculated.Done()) return calculated;
+  return PortStep(TByteSource::Retune, hz);
+}
+
 TCommandResult TLoopController::OpenPort() {
   const auto& p = Parameters_;
   Port_.reset();
@@ -112,13 +120,30 @@ TCommandResult TLoopController::OpenPort() {
   return {};
 }
 
-TCommandResult TLoopController::ReopenPort() {
-  if (TCommandResult opened = OpenPort(); !opened.Done()) return opened;
-  if (Parameters_.AutoSend == 1) return SendControlByte();
-  return {};
+TCommandResult TLoopController::ReopenPort() { return PortStep(TByteSource::Calculate); }
+
+TCommandResult TLoopController::PortStep(TByteSource source, std::optional<int64_t> hz) {
+  TCommandResult result = OpenPort();
+  const bool sending = result.Done() && Parameters_.AutoSend == 1;
+  if (sending) result = SendOnPort();
+  Announce(source, result, sending && result.Done(), hz);
+  return result;
 }
 
-TCommandResult TLoopController::SendControlByte() {
+TCommandResult TLoopController::SendControlByte() { return Send(TByteSource::Resend); }
+
+TCommandResult TLoopController::PutOnLine(int32_t byte, TByteSource source) {
+  SetControlByte(byte);
+  return Send(source);
+}
+
+TCommandResult TLoopController::Send(TByteSource source) {
+  const TCommandResult result = SendOnPort();
+  Announce(source, result, result.Done());
+  return result;
+}
+
+TCommandResult TLoopController::SendOnPort() {
   if (!Port_) return Failure(TCommandStatus::NoPortHeld, PortUnavailable(Parameters_.PortNumber));
   const TSendResult sent = Port_->SendByte(ControlByteOnLine(Parameters_.ControlByte));
   switch (sent.Outcome) {
@@ -141,6 +166,48 @@ void TLoopController::Release() { Port_.reset(); }
 
 std::string TLoopController::DevicePath() const {
   return DevicePathForPort(PortDevices_, Parameters_.PortNumber);
+}
+
+TLineByteListening TLoopController::ListenToLine(TLineByteListener listener) {
+  const int32_t id = NextListenerId_++;
+  Listeners_.emplace_back(id, std::move(listener));
+  return {*this, id};
+}
+
+void TLoopController::StopListening(int32_t id) {
+  std::erase_if(Listeners_, [id](const auto& entry) { return entry.first == id; });
+}
+
+void TLoopController::Announce(TByteSource source, const TCommandResult& result, bool sent,
+                               std::optional<int64_t> hz) {
+  const TLineByte event{Parameters_.ControlByte, source, sent, result, hz};
+  // A listener may stop another from listening: each is looked up afresh.
+  std::vector<int32_t> ids;
+  for (const auto& [id, listener] : Listeners_) ids.push_back(id);
+  for (const int32_t id : ids) {
+    const auto entry = std::find_if(Listeners_.begin(), Listeners_.end(),
+                                    [id](const auto& e) { return e.first == id; });
+    if (entry != Listeners_.end()) {
+      const TLineByteListener listener = entry->second;  // it may go while it runs
+      listener(event);
+    }
+  }
+}
+
+TLineByteListening::TLineByteListening(TLineByteListening&& other) noexcept
+    : Loop_(std::exchange(other.Loop_, nullptr)), Id_(other.Id_) {}
+
+TLineByteListening& TLineByteListening::operator=(TLineByteListening&& other) noexcept {
+  if (this != &other) {
+    if (Loop_) Loop_->StopListening(Id_);
+    Loop_ = std::exchange(other.Loop_, nullptr);
+    Id_ = other.Id_;
+  }
+  return *this;
+}
+
+TLineByteListening::~TLineByteListening() {
+  if (Loop_) Loop_->StopListening(Id_);
 }
 
 }  // namespace zetl

@@ -1,14 +1,17 @@
 // The loop's command sequences without a window: the start-up fill, apply, calculate, the
 // port step and sending the control byte. The window, the command line and the follower all
-// run them through here; each operation reports what it came to as a value.
+// run them through here; each operation reports what it came to as a value, and every byte
+// put on the line is announced once to whoever listens (the bank, the readout, the follower).
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "antenna_parameters.h"
 #include "calibration.h"
@@ -16,6 +19,7 @@
 #include "errors.h"
 #include "port_fault.h"
 #include "settings.h"
+#include "tuning.h"
 #include "tuning_readout.h"
 
 class TSerial;
@@ -83,6 +87,42 @@ struct TByteForecast {
   std::string Message;  // the error's text for Failed
 };
 
+// Who put a byte on the line.
+enum class TByteSource {
+  Calculate,  // the port step of the Calculate command
+  Resend,     // "Nastavit procesor"
+  Trim,       // one step up or down
+  Nearest,    // the step whose resonance lies nearest
+  Retune,     // following the transceiver
+  Driver,     // another driver holding the bank, such as a search
+};
+
+// One byte put on the line, whether or not it left: the bank shows it either way.
+struct TLineByte {
+  int32_t Byte = 0;
+  TByteSource Source = TByteSource::Calculate;
+  bool Sent = false;                   // it left on the port
+  TCommandResult Result;               // the port step's or the send's outcome
+  std::optional<int64_t> FrequencyHz;  // Retune: the frequency tuned to
+};
+using TLineByteListener = std::function<void(const TLineByte&)>;
+
+class TLoopController;
+
+// A listener's registration; it stops listening when this goes.
+class TLineByteListening {
+ public:
+  TLineByteListening() = default;
+  TLineByteListening(TLoopController& loop, int32_t id) : Loop_(&loop), Id_(id) {}
+  TLineByteListening(TLineByteListening&& other) noexcept;
+  TLineByteListening& operator=(TLineByteListening&& other) noexcept;
+  ~TLineByteListening();
+
+ private:
+  TLoopController* Loop_ = nullptr;
+  int32_t Id_ = 0;
+};
+
 class TLoopController {
  public:
   TLoopController();
@@ -102,15 +142,20 @@ class TLoopController {
   // The calculation from the frequency entry and its unit row. ControlByte changes only
   // when Done. Nothing touches the port: the port step follows with ReopenPort.
   TCommandResult Calculate(std::string_view entry, int32_t frequencyUnitIndex);
-  // The same for a frequency in hertz, entered in the largest unit that holds it whole.
+  // The same for a frequency in hertz, bit for bit what the entry in the largest unit that
+  // holds it whole would give, without going through text.
   TCommandResult CalculateHz(int64_t hz);
 
   // The port step that ends every Calculate: the held port is released, the configured
-  // port opened afresh, and the byte sent when automatic sending is on.
+  // port opened afresh, and the byte sent when automatic sending is on. Announced.
   TCommandResult ReopenPort();
+  // A retune: CalculateHz and, when it is accepted, the port step, announced as a Retune.
+  TCommandResult TuneTo(int64_t hz);
+  // Sets byte (held within 0..255) and sends it on the held port, announced from source.
+  TCommandResult PutOnLine(int32_t byte, TByteSource source = TByteSource::Driver);
   // Releases the held port and opens the configured one, without sending.
   TCommandResult OpenPort();
-  // Sends ControlByte on the held port.
+  // Sends ControlByte on the held port ("Nastavit procesor"). Announced.
   TCommandResult SendControlByte();
   // Sets the switch pattern to send, held within 0..255.
   void SetControlByte(int32_t controlByte);
@@ -129,8 +174,11 @@ class TLoopController {
   // The frequency of the last accepted calculation.
   std::optional<int64_t> CalculatedHz() const;
 
-  // The byte CalculateHz would send for hz, without side effects.
+  // The byte TuneTo would send for hz, without side effects.
   TByteForecast ByteFor(int64_t hz) const;
+
+  // Every byte put on the line from now on goes to listener, until the registration goes.
+  [[nodiscard]] TLineByteListening ListenToLine(TLineByteListener listener);
 
   // The calibration points as loaded or last written, and the line they give.
   const TCalibrationSettings& Calibration() const { return Calibration_; }
@@ -151,9 +199,20 @@ class TLoopController {
   std::string DevicePath() const;
 
  private:
-  // The calculation on p, then the calibrated byte while the calibration applies.
-  TCommandResult CalculateOn(TAntennaParameters& p, std::string_view entry,
-                             int32_t frequencyUnitIndex) const;
+  friend class TLineByteListening;
+
+  // A calculation on p (text or hertz), then the calibrated byte while the calibration
+  // applies.
+  using TCalculation = std::function<TCalculationOutcome(TAntennaParameters&)>;
+  TCommandResult CalculateOn(TAntennaParameters& p, const TCalculation& calculate) const;
+  // CalculateOn the parameter set, which the last accepted calculation then is.
+  TCommandResult CalculateAccepted(const TCalculation& calculate);
+  TCommandResult PortStep(TByteSource source, std::optional<int64_t> hz = std::nullopt);
+  TCommandResult Send(TByteSource source);
+  TCommandResult SendOnPort();
+  void Announce(TByteSource source, const TCommandResult& result, bool sent,
+                std::optional<int64_t> hz = std::nullopt);
+  void StopListening(int32_t id);
   TReadoutInput ReadoutInputFor(const TAntennaParameters& accepted, double powerW) const;
   template <typename Write>
   TCommandResult WriteCalibration(const std::string& settingsPath, Write write);
@@ -164,6 +223,8 @@ class TLoopController {
   // The parameter set as the last accepted calculation left it.
   std::optional<TAntennaParameters> Accepted_;
   TCalibrationSettings Calibration_;
+  std::vector<std::pair<int32_t, TLineByteListener>> Listeners_;
+  int32_t NextListenerId_ = 1;
 };
 
 }  // namespace zetl

@@ -1,40 +1,48 @@
 #include "loop_follower.h"
 
 #include <chrono>
+#include <utility>
 
 #include "command_status_text.h"
 
 namespace zetl {
 
-TLoopFollower::TLoopFollower(const TLoopController& loop, QObject* parent)
+TLoopFollower::TLoopFollower(TLoopController& loop, TRigLink& link, QObject* parent)
     : QObject(parent),
       Loop(loop),
-      Policy(std::chrono::milliseconds(DefaultSettleMs),
-             [this](int64_t hz) { return ByteOf(hz); }) {
+      Link(link),
+      Policy(std::chrono::milliseconds(DefaultSettleMs), [this](int64_t hz) { return ByteOf(hz); }),
+      Listening(loop.ListenToLine([this](const TLineByte& byte) { OnLineByte(byte); })) {
   connect(&Link, &TRigLink::Polled, this, &TLoopFollower::OnPolled);
   connect(&Link, &TRigLink::StateChanged, this, &TLoopFollower::OnStateChanged);
 }
 
+void TLoopFollower::SetSettings(const TFollowSettings& settings) {
+  Settings_ = settings;
+  if (Following()) Start();
+}
+
 void TLoopFollower::Start(const TFollowSettings& settings) {
   Settings_ = settings;
-  Policy.SetSettleTime(std::chrono::milliseconds(settings.SettleMs));
+  Start();
+}
+
+void TLoopFollower::Start() {
+  Policy.SetSettleTime(std::chrono::milliseconds(Settings_.SettleMs));
   Policy.ForgetReadings();
-  Link.Start(settings.Address, settings.IntervalMs);
+  OnlyCalculatingSaid_ = false;
+  if (Loop.Parameters().AutoSend != 1) SayOnlyCalculating();
+  Link.Start(Settings_.Address, Settings_.IntervalMs);
 }
 
 void TLoopFollower::Stop() { Link.Stop(); }
 
-void TLoopFollower::LineByteSet(int32_t byte) { Policy.LineByteSet(byte); }
+void TLoopFollower::Pause() { Paused_ = true; }
 
-void TLoopFollower::RetuneDone(int32_t byte, const TCommandResult& portStep) {
-  Status_.LastRetuneAt = QDateTime::currentDateTime();
-  Status_.LastRetuneByte = byte;
-  Status_.LastPortStep = portStep;
-  QString line = QStringLiteral("retuned to byte %1").arg(byte);
-  if (!portStep.Done())
-    line += QStringLiteral("; the port step failed: ") + QString::fromStdString(portStep.Message);
-  emit Changed(line);
-  emit StatusUpdated();
+void TLoopFollower::Resume() {
+  if (!Paused_) return;
+  Paused_ = false;
+  Policy.ForgetReadings();  // the bank moved meanwhile; the rig must settle again
 }
 
 TBankByte TLoopFollower::ByteOf(int64_t hz) {
@@ -44,9 +52,11 @@ TBankByte TLoopFollower::ByteOf(int64_t hz) {
 }
 
 void TLoopFollower::OnPolled(const TRigPoll& poll) {
-  const TRetuneDecision decision = Policy.Observe(poll, std::chrono::steady_clock::now());
-  const bool interlockWasOff = Status_.InterlockOff;
-  const bool hadNoByte = Status_.NoByte.has_value();
+  const TRetuneDecision decision =
+      Paused_ ? TRetuneDecision{} : Policy.Observe(poll, std::chrono::steady_clock::now());
+  const TFollowStatus before = Status_;
+  const int32_t frequencyErrorBefore = FrequencyError_;
+  FrequencyError_ = poll.FrequencyHz ? 0 : poll.FrequencyError;
   Status_.FrequencyHz = poll.FrequencyHz;
   Status_.Ptt = poll.Ptt;
   Status_.InterlockOff = poll.Ptt == TPtt::Unsupported;
@@ -59,14 +69,62 @@ void TLoopFollower::OnPolled(const TRigPoll& poll) {
     Status_.NoByte.reset();
   }
 
-  if (Status_.InterlockOff && !interlockWasOff)
-    emit Changed(QStringLiteral("the rig cannot report PTT: the transmit interlock is off"));
-  if (Status_.NoByte && !hadNoByte)
-    emit Changed(QStringLiteral("%1 Hz: %2")
-                     .arg(decision.FrequencyHz)
-                     .arg(QString::fromStdString(decision.Reason)));
+  SayOnce(Status_.InterlockOff, before.InterlockOff,
+          QStringLiteral("the rig cannot report PTT: the transmit interlock is off"));
+  SayOnce(Status_.NoByte.has_value(), before.NoByte.has_value(),
+          QStringLiteral("%1 Hz: %2")
+              .arg(decision.FrequencyHz)
+              .arg(QString::fromStdString(decision.Reason)));
+  SayOnce(
+      FrequencyError_ != 0, FrequencyError_ == frequencyErrorBefore,
+      QStringLiteral("the rig answers the frequency question with error %1").arg(FrequencyError_));
+  SayOnce(Status_.WaitingForReceive, before.WaitingForReceive,
+          QStringLiteral("%1 Hz: the retune to byte %2 waits for receive")
+              .arg(decision.FrequencyHz)
+              .arg(decision.Byte));
   emit StatusUpdated();
-  if (decision.Action == TRetuneAction::Retune) emit RetuneRequested(decision.FrequencyHz);
+  if (decision.Action == TRetuneAction::Retune) Retune(decision.FrequencyHz);
+}
+
+// A calculation that fails announces nothing; its fault is recorded here instead.
+void TLoopFollower::Retune(int64_t hz) {
+  RetuneAnnounced_ = false;
+  const TCommandResult result = Loop.TuneTo(hz);
+  if (!RetuneAnnounced_)
+    OnLineByte({Loop.Parameters().ControlByte, TByteSource::Retune, false, result, hz});
+}
+
+void TLoopFollower::OnLineByte(const TLineByte& byte) {
+  Policy.LineByteSet(byte.Byte);
+  if (byte.Source != TByteSource::Retune) return;
+  RetuneAnnounced_ = true;
+  Status_.LastRetuneAt = QDateTime::currentDateTime();
+  Status_.LastRetuneByte = byte.Byte;
+  Status_.LastPortStep = byte.Result;
+  if (byte.Sent) {
+    OnlyCalculatingSaid_ = false;
+    emit Changed(QStringLiteral("retuned to byte %1").arg(byte.Byte));
+  } else if (!byte.Result.Done()) {
+    emit Changed(QStringLiteral("byte %1 not sent: %2")
+                     .arg(byte.Byte)
+                     .arg(byte.Result.Message.empty()
+                              ? QStringLiteral("the port did not take it in time")
+                              : QString::fromStdString(byte.Result.Message)));
+  } else {
+    SayOnlyCalculating();
+  }
+  emit StatusUpdated();
+}
+
+// Once until a byte goes out again: automatic sending may be switched on meanwhile.
+void TLoopFollower::SayOnlyCalculating() {
+  SayOnce(true, std::exchange(OnlyCalculatingSaid_, true),
+          QStringLiteral("automatic sending is off: following only calculates"));
+}
+
+// Emits line when a condition comes true that was not before.
+void TLoopFollower::SayOnce(bool now, bool before, const QString& line) {
+  if (now && !before) emit Changed(line);
 }
 
 void TLoopFollower::OnStateChanged(TRigLinkState state, TRigLinkReason reason,
@@ -77,6 +135,7 @@ void TLoopFollower::OnStateChanged(TRigLinkState state, TRigLinkReason reason,
     Policy.ForgetReadings();
     Status_.FrequencyHz.reset();
     Status_.Ptt = TPtt::Unknown;
+    FrequencyError_ = 0;
   }
   QString line = QString::fromUtf8(EnglishText(reason).data(),
                                    static_cast<qsizetype>(EnglishText(reason).size()));

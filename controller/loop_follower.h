@@ -1,6 +1,7 @@
 // Following the transceiver: the rig link's polls go through the retune policy, and a
-// settled frequency with another byte asks for the whole Calculate command. The window and
-// the headless follower run that command themselves, each in its own way, and report back.
+// settled frequency with another byte is tuned to through the controller, which announces
+// the byte like any other. Hosts only show what happened. The link is the host's, so one
+// connection to rigctld can serve the follower and whatever else reads the rig.
 #pragma once
 
 #include <QDateTime>
@@ -32,26 +33,29 @@ class TLoopFollower : public QObject {
   Q_OBJECT
 
  public:
-  explicit TLoopFollower(const TLoopController& loop, QObject* parent = nullptr);
+  TLoopFollower(TLoopController& loop, TRigLink& link, QObject* parent = nullptr);
 
-  // Follows the rig at the settings' address, with their interval and settle time.
+  // The address, interval and settle time to follow at, as stored; a running follower
+  // starts over with them.
+  void SetSettings(const TFollowSettings& settings);
+  // Follows the rig with Settings(), or with these settings from now on.
+  void Start();
   void Start(const TFollowSettings& settings);
   void Stop();
   bool Following() const { return Link.State() != TRigLinkState::Disconnected; }
   const TFollowSettings& Settings() const { return Settings_; }
   const TFollowStatus& Status() const { return Status_; }
 
-  // The operator put a byte on the line (Calculate, a trim): it holds until the rig
-  // settles on a frequency whose byte differs.
-  void LineByteSet(int32_t byte);
-  // The caller ran the Calculate command that RetuneRequested asked for.
-  void RetuneDone(int32_t byte, const TCommandResult& portStep);
+  // Another driver holds the bank: polls still update the status, but nothing retunes until
+  // Resume, after which the rig's frequency must settle anew.
+  void Pause();
+  void Resume();
+  bool Paused() const { return Paused_; }
 
  signals:
-  // Run the whole Calculate command at this frequency, then call RetuneDone.
-  void RetuneRequested(qint64 frequencyHz);
   // The status changed in a way worth a line of its own (state, the interlock, a frequency
-  // without a byte, a retune): once per change, never once per poll.
+  // without a byte, an error for the frequency, a retune waiting for receive, a retune):
+  // once per change, never once per poll.
   void Changed(const QString& englishLine);
   // Anything in the status changed, the rig's frequency and PTT included.
   void StatusUpdated();
@@ -60,14 +64,23 @@ class TLoopFollower : public QObject {
   TBankByte ByteOf(int64_t hz);
   void OnPolled(const TRigPoll& poll);
   void OnStateChanged(TRigLinkState state, TRigLinkReason reason, const QString& detail);
+  void OnLineByte(const TLineByte& byte);
+  void Retune(int64_t hz);
+  void SayOnce(bool now, bool before, const QString& line);
+  void SayOnlyCalculating();
 
-  const TLoopController& Loop;
-  TRigLink Link;
+  TLoopController& Loop;
+  TRigLink& Link;
   TRetunePolicy Policy;
+  TLineByteListening Listening;
   TFollowSettings Settings_;
   TFollowStatus Status_;
+  bool Paused_ = false;
   std::optional<TByteForecast> LastForecast_;
   std::optional<int64_t> NoByteHz_;  // the frequency Status_.NoByte is about
+  int32_t FrequencyError_ = 0;       // the rig's error for f at the last poll, 0 for none
+  bool OnlyCalculatingSaid_ = false;
+  bool RetuneAnnounced_ = false;  // the controller announced the retune under way
 };
 
 }  // namespace zetl

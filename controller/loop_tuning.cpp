@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "errors.h"
-#include "frequency_text.h"
 #include "ini_file.h"
 #include "loop_controller.h"
 #include "tuning.h"
@@ -11,8 +10,7 @@
 namespace zetl {
 
 TCommandResult TLoopController::Trim(int32_t steps) {
-  SetControlByte(Parameters_.ControlByte + steps);
-  return SendControlByte();
+  return PutOnLine(Parameters_.ControlByte + steps, TByteSource::Trim);
 }
 
 TCommandResult TLoopController::TuneToNearest(double powerW) {
@@ -24,8 +22,7 @@ TCommandResult TLoopController::TuneToNearest(double powerW) {
   }
   if (!readout) return {TCommandStatus::NoCalculation, {}};
   if (!readout->NearestByte) return {TCommandStatus::OutOfBankRange, {}};
-  SetControlByte(*readout->NearestByte);
-  return SendControlByte();
+  return PutOnLine(*readout->NearestByte, TByteSource::Nearest);
 }
 
 std::optional<TTuningReadout> TLoopController::Readout(double powerW) const {
@@ -52,10 +49,9 @@ TReadoutInput TLoopController::ReadoutInputFor(const TAntennaParameters& accepte
 }
 
 TByteForecast TLoopController::ByteFor(int64_t hz) const {
-  const TFrequencyEntry entry = EntryForFrequency(hz);
-  if (!entry.Fits) return {TCommandStatus::OutOfRange, 0, {}};
   TAntennaParameters p = Parameters_;
-  const TCommandResult result = CalculateOn(p, entry.Text, entry.UnitIndex);
+  const TCommandResult result =
+      CalculateOn(p, [hz](TAntennaParameters& q) { return zetl::CalculateHz(q, hz); });
   if (!result.Done()) return {result.Status, 0, result.Message};
   try {
     const bool inBankRange =

@@ -57,7 +57,7 @@ TFrequencyText ParseFrequencyText(std::string_view text) {
   return {TStatus::Hertz, hz};
 }
 
-TFrequencyEntry EntryForFrequency(int64_t hz) {
+std::optional<TFrequencyUnitChoice> FrequencyUnitFor(int64_t hz) {
   // The unit rows run from the largest (GHz) to hertz.
   for (int32_t index = 0; index < static_cast<int32_t>(FrequencyUnitItems.size()); ++index) {
     int32_t factor = 0;
@@ -66,9 +66,15 @@ TFrequencyEntry EntryForFrequency(int64_t hz) {
     const int64_t whole = hz / factor;
     if (whole > std::numeric_limits<int32_t>::max() || whole < std::numeric_limits<int32_t>::min())
       continue;
-    return {true, std::to_string(whole), index};
+    return TFrequencyUnitChoice{index, static_cast<int32_t>(whole)};
   }
-  return {};
+  return std::nullopt;
+}
+
+TFrequencyEntry EntryForFrequency(int64_t hz) {
+  const std::optional<TFrequencyUnitChoice> unit = FrequencyUnitFor(hz);
+  if (!unit) return {};
+  return {true, std::to_string(unit->Whole), unit->UnitIndex};
 }
 
 }  // namespace zetl

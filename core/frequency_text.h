@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -30,5 +31,12 @@ struct TFrequencyEntry {
   int32_t UnitIndex = 0;
 };
 TFrequencyEntry EntryForFrequency(int64_t hz);
+
+// The same choice as numbers: the unit row and the whole number the entry would hold.
+struct TFrequencyUnitChoice {
+  int32_t UnitIndex = 0;
+  int32_t Whole = 0;
+};
+std::optional<TFrequencyUnitChoice> FrequencyUnitFor(int64_t hz);
 
 }  // namespace zetl

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "errors.h"
+#include "frequency_text.h"
 #include "number_text.h"
 
 namespace zetl {
@@ -83,6 +84,20 @@ int32_t SplitOverBank(const std::array<double, 8>& bankWeights, double remaining
   return controlByte;
 }
 
+// Steps 3 to 7, once p.Frequency holds the entry's product.
+TCalculationOutcome CalculateAtFrequency(TAntennaParameters& p) {
+  if (p.Frequency > p.UpperFrequencyLimit || p.Frequency < p.LowerFrequencyLimit) {
+    return TCalculationOutcome::OutOfRange;
+  }
+  const double remaining = ComputeResonance(p);
+  p.ControlByte = SplitOverBank(p.BankWeights, remaining);
+  return TCalculationOutcome::Accepted;
+}
+
+void StoreWireLength(TAntennaParameters& p) {
+  p.WireLength = Stored(p.LoopDiameter * Pi * p.LoopUnitFactor);
+}
+
 }  // namespace
 
 double LoopInductance(const TAntennaParameters& p) {
@@ -129,7 +144,7 @@ std::string NoInductanceSentence(const TAntennaParameters& p) {
 
 TCalculationOutcome Calculate(TAntennaParameters& p, std::string_view entry,
                               int32_t frequencyUnitIndex) {
-  p.WireLength = Stored(p.LoopDiameter * Pi * p.LoopUnitFactor);
+  StoreWireLength(p);
 
   const bool entryIsNumber = IsDecimalNumberText(entry);
   SelectFrequencyUnit(frequencyUnitIndex, p.FrequencyFactor);
@@ -138,13 +153,16 @@ TCalculationOutcome Calculate(TAntennaParameters& p, std::string_view entry,
   const int32_t wholeNumber = StrToInt(entry);
   // 64-bit product: "3" with "GHz" must not wrap around.
   p.Frequency = static_cast<double>(int64_t{wholeNumber} * p.FrequencyFactor);
-  if (p.Frequency > p.UpperFrequencyLimit || p.Frequency < p.LowerFrequencyLimit) {
-    return TCalculationOutcome::OutOfRange;
-  }
+  return CalculateAtFrequency(p);
+}
 
-  const double remaining = ComputeResonance(p);
-  p.ControlByte = SplitOverBank(p.BankWeights, remaining);
-  return TCalculationOutcome::Accepted;
+TCalculationOutcome CalculateHz(TAntennaParameters& p, int64_t hz) {
+  const std::optional<TFrequencyUnitChoice> unit = FrequencyUnitFor(hz);
+  if (!unit) return TCalculationOutcome::OutOfRange;
+  StoreWireLength(p);
+  SelectFrequencyUnit(unit->UnitIndex, p.FrequencyFactor);
+  p.Frequency = static_cast<double>(int64_t{unit->Whole} * p.FrequencyFactor);
+  return CalculateAtFrequency(p);
 }
 
 }  // namespace zetl

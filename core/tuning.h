@@ -21,6 +21,11 @@ enum class TCalculationOutcome {
 TCalculationOutcome Calculate(TAntennaParameters& p, std::string_view entry,
                               int32_t frequencyUnitIndex);
 
+// The same calculation for a frequency in hertz, without the entry's text: the unit row is
+// the one EntryForFrequency picks, and every result is bit for bit what Calculate gives on
+// that entry. A frequency no entry holds is OutOfRange; it lies beyond any 32-bit limit.
+TCalculationOutcome CalculateHz(TAntennaParameters& p, int64_t hz);
+
 // The inductance of the single-turn loop from its diameter and the wire's, as the calculation
 // computes it; it does not depend on the frequency. Raises EZeroDivide, EInvalidOp or
 // EOverflow on an arithmetic fault, as the calculation does.

@@ -1,5 +1,5 @@
 // rigctld's reply lines on arbitrary bytes, held against the rules written out a second time
-// with regular expressions: same verdict, same value, for each of the three replies.
+// with regular expressions: same verdict, same value, for each of the four replies.
 #include <cstdint>
 #include <optional>
 #include <regex>
@@ -76,6 +76,24 @@ void CheckVfoMode(std::string_view line) {
   Require(zetl::ParseVfoModeReply(line) == expected);
 }
 
+void CheckStrength(std::string_view line) {
+  static const std::regex shape("-?[0-9]{1,18}");
+  TextMatch match;
+  std::optional<int64_t> db;
+  if (Match(line, shape, match)) db = std::stoll(std::string(line));
+  if (db && (*db < INT32_MIN || *db > INT32_MAX)) db.reset();
+  const std::optional<int32_t> status = ReferenceStatus(line);
+
+  const zetl::TStrengthReply reply = zetl::ParseStrengthReply(line);
+  if (db) {
+    Require(reply.Kind == zetl::TReplyKind::Value && reply.Db == *db && reply.Error == 0);
+  } else if (status && *status != 0) {
+    Require(reply.Kind == zetl::TReplyKind::RigError && reply.Error == *status && reply.Db == 0);
+  } else {
+    Require(reply.Kind == zetl::TReplyKind::Broken);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -85,5 +103,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckFrequency(line);
   CheckPtt(line);
   CheckVfoMode(line);
+  CheckStrength(line);
   return 0;
 }

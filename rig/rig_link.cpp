@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 #include "rig_reply.h"
 
@@ -70,15 +71,14 @@ void TRigLink::Connect(TRigLinkReason reason) {
 void TRigLink::OnConnected() {
   if (State_ != TRigLinkState::Connecting) return;
   State_ = TRigLinkState::CheckingVfo;
-  Send(TRequest::VfoMode);
+  Enqueue({"\\chk_vfo", false, [this](std::string_view line) { return TakeVfoMode(line); }});
   Announce(TRigLinkReason::Connected);
 }
 
 void TRigLink::OnReadyRead() {
   if (!Linked()) return;
   // Bytes nobody asked for mean the peer does not speak this protocol, or is out of step.
-  if (Request_ == TRequest::None)
-    return Break(TRigLinkReason::BrokenReply, Printable(Socket_->Read(MaxReplyBytes)));
+  if (!Waiting_) return Break(TRigLinkReason::BrokenReply, Printable(Socket_->Read(MaxReplyBytes)));
   Received_ += Socket_->Read(MaxReplyBytes + 1 - Received_.size());
   if (Received_.size() > MaxReplyBytes) return Break(TRigLinkReason::LongReply);
   const qsizetype end = Received_.indexOf('\n');
@@ -93,52 +93,74 @@ void TRigLink::OnReadyRead() {
 
 void TRigLink::TakeReply(const QByteArray& line) {
   Deadline_.stop();
-  const TRequest answered = std::exchange(Request_, TRequest::None);
-  switch (answered) {
-    case TRequest::VfoMode: {
-      const std::optional<bool> vfoMode = ParseVfoModeReply(View(line));
-      if (!vfoMode) return Break(TRigLinkReason::BrokenReply, Printable(line));
-      VfoMode_ = *vfoMode;
-      State_ = TRigLinkState::Polling;
-      PollTimer_.start();
-      PollNow();
-      return Announce(TRigLinkReason::Following);
-    }
-    case TRequest::Frequency: {
-      const TFrequencyReply frequency = ParseFrequencyReply(View(line));
-      if (frequency.Kind == TReplyKind::Broken)
-        return Break(TRigLinkReason::BrokenReply, Printable(line));
-      if (frequency.Kind == TReplyKind::Value) Poll_.FrequencyHz = frequency.Hz;
-      Poll_.FrequencyError = frequency.Error;
-      return Send(TRequest::Ptt);
-    }
-    case TRequest::Ptt: {
-      const std::optional<TPtt> ptt = ParsePttReply(View(line));
-      if (!ptt) return Break(TRigLinkReason::BrokenReply, Printable(line));
-      Poll_.Ptt = *ptt;
-      NextRetryPauseMs_ = FirstRetryPauseMs;  // a good poll: the link works again
-      emit Polled(Poll_);
-      return;
-    }
-    case TRequest::None:
-      return;
-  }
+  // Off the queue first: the taker may emit, and a slot may stop or restart the link.
+  const TRequest answered = std::move(Queue_.front());
+  Queue_.pop_front();
+  Waiting_ = false;
+  if (!answered.Take(View(line))) return Break(TRigLinkReason::BrokenReply, Printable(line));
+  SendNext();
+}
+
+bool TRigLink::TakeVfoMode(std::string_view line) {
+  const std::optional<bool> vfoMode = ParseVfoModeReply(line);
+  if (!vfoMode) return false;
+  VfoMode_ = *vfoMode;
+  State_ = TRigLinkState::Polling;
+  PollTimer_.start();
+  PollNow();
+  Announce(TRigLinkReason::Following);
+  return true;
+}
+
+bool TRigLink::TakeFrequency(std::string_view line) {
+  const TFrequencyReply frequency = ParseFrequencyReply(line);
+  if (frequency.Kind == TReplyKind::Broken) return false;
+  if (frequency.Kind == TReplyKind::Value) Poll_.FrequencyHz = frequency.Hz;
+  Poll_.FrequencyError = frequency.Error;
+  return true;
+}
+
+bool TRigLink::TakePtt(std::string_view line) {
+  const std::optional<TPtt> ptt = ParsePttReply(line);
+  if (!ptt) return false;
+  Poll_.Ptt = *ptt;
+  PollQueued_ = false;
+  NextRetryPauseMs_ = FirstRetryPauseMs;  // a good poll: the link works again
+  emit Polled(Poll_);
+  return true;
 }
 
 void TRigLink::PollNow() {
   // A slow rig may take longer than an interval; the next poll waits for this one.
-  if (State_ != TRigLinkState::Polling || Request_ != TRequest::None) return;
+  if (State_ != TRigLinkState::Polling || PollQueued_) return;
+  PollQueued_ = true;
   Poll_ = {};
-  Send(TRequest::Frequency);
+  Enqueue({"f", true, [this](std::string_view line) { return TakeFrequency(line); }});
+  Enqueue({"t", true, [this](std::string_view line) { return TakePtt(line); }});
 }
 
-void TRigLink::Send(TRequest request) {
-  QByteArray command = request == TRequest::VfoMode     ? "\\chk_vfo"
-                       : request == TRequest::Frequency ? "f"
-                                                        : "t";
-  // In VFO mode every get names its VFO; \chk_vfo itself takes none.
-  if (VfoMode_ && request != TRequest::VfoMode) command += " currVFO";
-  Request_ = request;
+bool TRigLink::Ask(const QByteArray& command, TReplyTaker take) {
+  if (State_ != TRigLinkState::Polling) return false;
+  Enqueue({command, true, std::move(take)});
+  return true;
+}
+
+void TRigLink::Enqueue(TRequest request) {
+  Queue_.push_back(std::move(request));
+  SendNext();
+}
+
+// One request on the wire at a time: rigctld answers in order, one line each.
+void TRigLink::SendNext() {
+  if (Waiting_ || Queue_.empty() || !Linked()) return;
+  const TRequest& request = Queue_.front();
+  QByteArray command = request.Command;
+  // In VFO mode every get names its VFO, right after the command word.
+  if (VfoMode_ && request.NamesVfo) {
+    const qsizetype wordEnd = command.indexOf(' ');
+    command.insert(wordEnd < 0 ? command.size() : wordEnd, " currVFO");
+  }
+  Waiting_ = true;
   Socket_->Write(command + '\n');
   Deadline_.start(ReplyTimeoutMs);
 }
@@ -178,7 +200,9 @@ void TRigLink::Halt() {
   PollTimer_.stop();
   RetryTimer_.stop();
   if (Socket_) Socket_->Abort();
-  Request_ = TRequest::None;
+  Queue_.clear();
+  Waiting_ = false;
+  PollQueued_ = false;
   Received_.clear();
   Poll_ = {};
 }

@@ -8,7 +8,10 @@
 #include <QString>
 #include <QTimer>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <memory>
+#include <string_view>
 
 #include "rig_address.h"
 #include "rig_link_state.h"
@@ -39,6 +42,12 @@ class TRigLink : public QObject, private TRigSocketEvents {
   // Closes the connection and stays Disconnected.
   void Stop();
 
+  // Takes one reply line; false when the line breaks the protocol, which breaks the link.
+  using TReplyTaker = std::function<bool(std::string_view line)>;
+  // Queues a get for the rig (rigctld's short form, such as "l STRENGTH", without the VFO,
+  // which the link adds in VFO mode) behind what is queued. Only while Polling; false else.
+  bool Ask(const QByteArray& command, TReplyTaker take);
+
   TRigLinkState State() const { return State_; }
   // Whether rigctld wants the VFO named (\chk_vfo said 1): requests then carry currVFO.
   bool VfoMode() const { return VfoMode_; }
@@ -53,7 +62,11 @@ class TRigLink : public QObject, private TRigSocketEvents {
   void StateChanged(zetl::TRigLinkState state, zetl::TRigLinkReason reason, const QString& detail);
 
  private:
-  enum class TRequest { None, VfoMode, Frequency, Ptt };
+  struct TRequest {
+    QByteArray Command;
+    bool NamesVfo = true;  // \chk_vfo itself takes none
+    TReplyTaker Take;
+  };
 
   void Connect(TRigLinkReason reason);
   void OnConnected() override;
@@ -61,8 +74,12 @@ class TRigLink : public QObject, private TRigSocketEvents {
   void OnFailed(TRigSocketError error, const QString& text) override;
   void OnDeadline();
   void PollNow();
-  void Send(TRequest request);
+  void Enqueue(TRequest request);
+  void SendNext();
   void TakeReply(const QByteArray& line);
+  bool TakeVfoMode(std::string_view line);
+  bool TakeFrequency(std::string_view line);
+  bool TakePtt(std::string_view line);
   void Break(TRigLinkReason reason, const QString& detail = {});
   void Halt();
   bool Linked() const;
@@ -75,9 +92,11 @@ class TRigLink : public QObject, private TRigSocketEvents {
   TRigAddress Address_;
   TRigLinkState State_ = TRigLinkState::Disconnected;
   TRigLinkState Announced_ = TRigLinkState::Disconnected;
-  TRequest Request_ = TRequest::None;  // the one request outstanding
-  QByteArray Received_;                // the reply so far
-  TRigPoll Poll_;                      // the cycle so far
+  std::deque<TRequest> Queue_;  // in order; the front is on the wire while Waiting_
+  bool Waiting_ = false;
+  bool PollQueued_ = false;  // f and t are queued or on the wire
+  QByteArray Received_;      // the reply so far
+  TRigPoll Poll_;            // the poll so far
   bool VfoMode_ = false;
   int RetryPauseMs_ = FirstRetryPauseMs;
   int NextRetryPauseMs_ = FirstRetryPauseMs;

@@ -67,6 +67,14 @@ std::optional<TPtt> ParsePttReply(std::string_view line) {
   return std::nullopt;
 }
 
+TStrengthReply ParseStrengthReply(std::string_view line) {
+  if (const auto db = DigitsValue<int32_t>(line, true)) return {TReplyKind::Value, *db, 0};
+  const TLine parsed = ParseLine(line);
+  if (parsed.Kind == TLine::Status && parsed.Value != 0)
+    return {TReplyKind::RigError, 0, static_cast<int32_t>(parsed.Value)};
+  return {};
+}
+
 std::optional<bool> ParseVfoModeReply(std::string_view line) {
   const bool prefixed = line.starts_with(VfoModePrefix);
   const TLine parsed = ParseLine(prefixed ? line.substr(VfoModePrefix.size()) : line);

@@ -30,6 +30,15 @@ TFrequencyReply ParseFrequencyReply(std::string_view line);
 // the rig cannot report it; any other error: unknown. nullopt: broken.
 std::optional<TPtt> ParsePttReply(std::string_view line);
 
+// The reply to "l STRENGTH" (get_level): the S-meter in dB over S9, a whole number that may
+// be negative ("-54", "0", "+" never). "RPRT n" with n not 0: the rig cannot read it now.
+struct TStrengthReply {
+  TReplyKind Kind = TReplyKind::Broken;
+  int32_t Db = 0;     // Value
+  int32_t Error = 0;  // RigError: the n of "RPRT n", never 0
+};
+TStrengthReply ParseStrengthReply(std::string_view line);
+
 // The reply to \chk_vfo: 1 when every request must name its VFO, 0 when not; older rigctld
 // put "CHKVFO " in front. A server that does not know the command answers with an error and
 // has no such mode. nullopt: broken.

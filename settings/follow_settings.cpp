@@ -37,10 +37,29 @@ TFollowSettings LoadFollowSettings(const TIniProfile& IniFile) {
 }
 
 void SaveFollowSettings(TIniProfile& IniFile, const TFollowSettings& settings) {
-  IniFile.WriteInteger(Section, EnabledKey, settings.Enabled ? 1 : 0);
-  IniFile.WriteString(Section, AddressKey, FormatRigAddress(settings.Address));
-  IniFile.WriteInteger(Section, IntervalKey, ClampPollInterval(settings.IntervalMs));
-  IniFile.WriteInteger(Section, SettleKey, std::clamp(settings.SettleMs, 0, MaxSettleMs));
+  SaveFollowKeys(
+      IniFile, settings,
+      {TFollowKey::Enabled, TFollowKey::Address, TFollowKey::Interval, TFollowKey::Settle});
+}
+
+void SaveFollowKeys(TIniProfile& IniFile, const TFollowSettings& settings,
+                    std::initializer_list<TFollowKey> keys) {
+  for (const TFollowKey key : keys) {
+    switch (key) {
+      case TFollowKey::Enabled:
+        IniFile.WriteInteger(Section, EnabledKey, settings.Enabled ? 1 : 0);
+        break;
+      case TFollowKey::Address:
+        IniFile.WriteString(Section, AddressKey, FormatRigAddress(settings.Address));
+        break;
+      case TFollowKey::Interval:
+        IniFile.WriteInteger(Section, IntervalKey, ClampPollInterval(settings.IntervalMs));
+        break;
+      case TFollowKey::Settle:
+        IniFile.WriteInteger(Section, SettleKey, std::clamp(settings.SettleMs, 0, MaxSettleMs));
+        break;
+    }
+  }
 }
 
 TFollowSettings LoadFollowSettings(const std::string& path) {
@@ -49,6 +68,12 @@ TFollowSettings LoadFollowSettings(const std::string& path) {
 
 void SaveFollowSettings(const std::string& path, const TFollowSettings& settings) {
   UpdateIniFile(path, [&](TIniProfile& file) { SaveFollowSettings(file, settings); });
+}
+
+void SaveFollowKeys(const std::string& path, const TFollowSettings& settings,
+                    std::initializer_list<TFollowKey> keys) {
+  TIniFile IniFile(path);
+  SaveFollowKeys(IniFile, settings, keys);
 }
 
 }  // namespace zetl

@@ -1,8 +1,9 @@
 // Following the transceiver through rigctld: section [Sledovani] of nastaveni.ini. Read at
-// start-up; a save writes these four keys only, every other byte of the file stays.
+// start-up; a save writes some of these four keys, every other byte of the file stays.
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 #include "ini_profile.h"
@@ -30,10 +31,18 @@ TFollowSettings LoadFollowSettings(const TIniProfile& IniFile);
 // stops it with the profile's error.
 void SaveFollowSettings(TIniProfile& IniFile, const TFollowSettings& settings);
 
-// The same on the file at path, read once. The load never creates or changes the file; the
+// The section's keys, for a save of only those the operator changed.
+enum class TFollowKey { Enabled, Address, Interval, Settle };
+// Writes the given keys alone, as SaveFollowSettings writes them.
+void SaveFollowKeys(TIniProfile& IniFile, const TFollowSettings& settings,
+                    std::initializer_list<TFollowKey> keys);
+
+// The same on the file at path, read once. The load never creates or changes the file; a
 // save writes its keys in one replace under the writers' lock, or nothing, raising
 // EIniFileException.
 TFollowSettings LoadFollowSettings(const std::string& path);
 void SaveFollowSettings(const std::string& path, const TFollowSettings& settings);
+void SaveFollowKeys(const std::string& path, const TFollowSettings& settings,
+                    std::initializer_list<TFollowKey> keys);
 
 }  // namespace zetl

@@ -104,6 +104,21 @@ class TProgramStartTest : public QObject {
              qPrintable(run.Err));
   }
 
+  // The window takes --rig through the command line's parser, and says plainly that it
+  // reads no other settings file.
+  void windowRefusesASettingsFile() {
+    for (const QStringList& arguments :
+         {QStringList{"--rig", "127.0.0.1:4532", "--settings", "other.ini"},
+          QStringList{"--settings", "other.ini"}}) {
+      const TRun run = Run(QStringLiteral(ZETL_PATH), arguments, Dir.path(), Offscreen());
+      QCOMPARE(run.Status, 2);
+      QVERIFY2(run.Err.contains(QStringLiteral(
+                   "The window reads nastaveni.ini of the current directory; --settings goes "
+                   "with a command.")),
+               qPrintable(run.Err));
+    }
+  }
+
   void brokenModule_data() {
     QTest::addColumn<QByteArray>("module");  // the file's bytes; empty: no file at all
     QTest::addColumn<QString>("reason");

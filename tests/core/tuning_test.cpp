@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "default_parameters.h"
 #include "errors.h"
+#include "frequency_text.h"
 
 namespace zetl {
 namespace {
@@ -387,6 +391,74 @@ TEST(CalculateTest, NoInductanceNamesTheGeometry) {
   EXPECT_EQ(NoInductanceSentence(p),
             "A loop of 30 mm with a wire of 45 mm has no positive inductance: both diameters must "
             "be above zero and the loop more than 0.72 times as wide as the wire");
+}
+
+// ---- A frequency in hertz, without the entry's text ----
+
+// Every field of the parameter set as its bit pattern, so that the paths compare bit for bit.
+std::vector<uint64_t> Bits(const TAntennaParameters& p) {
+  std::vector<uint64_t> bits;
+  for (const double value :
+       {p.SkinDepth, p.WireResistance, p.Inductance, p.Capacitance, p.WireLength, p.Frequency})
+    bits.push_back(std::bit_cast<uint64_t>(value));
+  for (const int32_t value : {p.FrequencyFactor, p.ControlByte})
+    bits.push_back(static_cast<uint32_t>(value));
+  return bits;
+}
+
+// The outcome, or the fault's message, and the parameter set afterwards.
+std::pair<std::string, std::vector<uint64_t>> Run(
+    TAntennaParameters p,
+    const std::function<TCalculationOutcome(TAntennaParameters&)>& calculate) {
+  p.ControlByte = EarlierControlByte;
+  std::string outcome;
+  try {
+    outcome = std::to_string(static_cast<int>(calculate(p)));
+  } catch (const Exception& error) {
+    outcome = error.Message();
+  }
+  return {outcome, Bits(p)};
+}
+
+// CalculateHz(hz) against Calculate on the entry and unit the window would show for hz.
+void ExpectSameAsTheEntry(const TAntennaParameters& p, int64_t hz) {
+  const TFrequencyEntry entry = EntryForFrequency(hz);
+  ASSERT_TRUE(entry.Fits) << hz;
+  EXPECT_EQ(Run(p, [&](auto& q) { return CalculateHz(q, hz); }),
+            Run(p, [&](auto& q) { return Calculate(q, entry.Text, entry.UnitIndex); }))
+      << hz << " Hz as '" << entry.Text << "' in row " << entry.UnitIndex;
+}
+
+TEST(CalculateHzTest, BitForBitTheEntrysCalculation) {
+  TAntennaParameters wide = DefaultParameters();
+  wide.UpperFrequencyLimit = std::numeric_limits<int32_t>::max();
+  wide.LowerFrequencyLimit = std::numeric_limits<int32_t>::min();
+  TAntennaParameters faulty = DefaultParameters();
+  faulty.BankWeights = {};
+  for (const TAntennaParameters& p : {DefaultParameters(), wide, faulty}) {
+    for (const int64_t hz :
+         {int64_t{0}, int64_t{-7000000}, int64_t{29}, int64_t{30}, int64_t{7000000},
+          int64_t{7074500}, int64_t{7000001}, int64_t{30000000}, int64_t{30000001},
+          int64_t{2147483647}, int64_t{2147483647000}, int64_t{2147483647} * 1000000000,
+          int64_t{-2147483648} * 1000000000})
+      ExpectSameAsTheEntry(p, hz);
+  }
+}
+
+TEST(CalculateHzTest, SweepOverTheBandsMatchesTheEntry) {
+  const TAntennaParameters p = DefaultParameters();
+  // A step prime to every unit, so that hertz, kHz and MHz entries all come up.
+  for (int64_t hz = 1; hz <= 31000000; hz += 9973) ExpectSameAsTheEntry(p, hz);
+  for (int64_t hz = 1000; hz <= 31000000; hz += 17000) ExpectSameAsTheEntry(p, hz);
+}
+
+TEST(CalculateHzTest, NoEntryHoldsItIsOutOfRangeAndChangesNothing) {
+  TAntennaParameters p = DefaultParameters();
+  p.ControlByte = EarlierControlByte;
+  // Not whole in kHz and above 2^31 - 1 Hz: no unit row takes it.
+  EXPECT_EQ(CalculateHz(p, 2147483648), TCalculationOutcome::OutOfRange);
+  EXPECT_EQ(p.ControlByte, EarlierControlByte);
+  EXPECT_EQ(p.WireLength, 0);
 }
 
 }  // namespace

@@ -86,14 +86,14 @@ class TFollowCommandTest : public QObject {
   std::unique_ptr<QTemporaryDir> Dir;
   std::unique_ptr<TSimulatorProcess> Simulator;
 
-  // zetl-sim as the device, and the settings following 127.0.0.1:port.
-  void PrepareDirectory(quint16 port) {
+  // zetl-sim as the device, and the settings following 127.0.0.1:port, then extra lines.
+  void PrepareDirectory(quint16 port, const QByteArray& extra = {}) {
     const QString device = Dir->filePath(QStringLiteral("sim"));
     Simulator = std::make_unique<TSimulatorProcess>(device);
     QVERIFY(Simulator->Ready);
     QFile settings(Dir->filePath(QStringLiteral("nastaveni.ini")));
     QVERIFY(settings.open(QIODevice::WriteOnly));
-    settings.write(FollowSettings(device, port));
+    settings.write(FollowSettings(device, port) + extra);
   }
 
   static QString Following(quint16 port) {
@@ -151,10 +151,49 @@ class TFollowCommandTest : public QObject {
     QTest::qWait(ActedOnMs);
     QCOMPARE(Simulator->NextByte(200), -1);
     QCOMPARE(follow.Out(), QString());
+    // Said once, not at every poll.
+    const QString waiting =
+        QStringLiteral("zetl: 7000000 Hz: the retune to byte 85 waits for receive\n");
+    QCOMPARE(follow.Err().count(waiting), 1);
 
     QCOMPARE(rigctld.Ask("T 0"), QByteArray("RPRT 0"));
     QCOMPARE(Simulator->NextByte(5000), SevenMegahertzByte);
     QTRY_COMPARE(follow.OutLines().size(), 1);
+    QCOMPARE(follow.Err().count(waiting), 1);
+  }
+
+  // With Pamet=0 a retune only calculates: no byte, no retune line, and one note saying so.
+  void withoutAutomaticSendingOnlyCalculates() {
+    TRigctldProcess rigctld;
+    QVERIFY2(rigctld.Start(), qPrintable(rigctld.Failure));
+    PrepareDirectory(rigctld.Port, "[PORT]\r\nPamet=0\r\n");
+    TFollowCommand follow(Dir->path());
+    QTRY_VERIFY(follow.Err().contains(Following(rigctld.Port)));
+
+    for (const QByteArray hz : {"7000000", "14074000"}) {
+      QCOMPARE(rigctld.Ask("F " + hz), QByteArray("RPRT 0"));
+      QTest::qWait(ActedOnMs);
+    }
+    QCOMPARE(Simulator->NextByte(200), -1);
+    QCOMPARE(follow.Out(), QString());
+    const QString err = follow.Err();
+    QCOMPARE(
+        err.count(QStringLiteral("zetl: automatic sending is off: following only calculates\n")),
+        1);
+    QVERIFY2(!err.contains(QStringLiteral("retuned")), qPrintable(err));
+  }
+
+  // A rig that answers f with an error is reported once, however often it is asked.
+  void frequencyErrorIsReportedOnce() {
+    TFakeRigctld fake(Replies("0\n", "RPRT -5\n", "0\n"));
+    PrepareDirectory(fake.Port());
+    TFollowCommand follow(Dir->path());
+    QTRY_VERIFY(follow.Err().contains(Following(fake.Port())));
+    QTest::qWait(ActedOnMs);
+    QCOMPARE(follow.Err().count(
+                 QStringLiteral("zetl: the rig answers the frequency question with error -5\n")),
+             1);
+    QCOMPARE(follow.Out(), QString());
   }
 
   void followsAgainAfterRigctldRestarts() {

@@ -2,8 +2,10 @@
 // and PTT the test sets as the operator's other programs would, and zetl-sim as the device;
 // then servers of the test's own that misbehave, which must cost the window neither a byte
 // on the line nor its message loop.
+#include <QCheckBox>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QtTest>
@@ -68,6 +70,11 @@ class TFollowWindowTest : public TWindowTest {
     QCOMPARE(rigctld.Ask("F " + QByteArray::number(hz)), QByteArray("RPRT 0"));
     QTRY_COMPARE(Status().FrequencyHz, std::optional<int64_t>(hz));
     QTest::qWait(ActedOnMs);
+  }
+
+  static QByteArray SettingsFileText() {
+    QFile file(QStringLiteral("nastaveni.ini"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
   }
 
   QString FollowStatusText() {
@@ -198,6 +205,65 @@ class TFollowWindowTest : public TWindowTest {
 
     QCOMPARE(rigctld.Ask("F currVFO 7000000"), QByteArray("RPRT 0"));
     QCOMPARE(NextByte(5000), SevenMegahertzByte);
+  }
+
+  // While another driver holds the bank, the rig's moves switch nothing; its byte goes out,
+  // shows in the bank, and holds until the follower resumes on a frequency with another byte.
+  void pausedFollowerLeavesTheBankToAnotherDriver() {
+    TRigctldProcess rigctld;
+    QVERIFY2(rigctld.Start(), qPrintable(rigctld.Failure));
+    OpenFollowing(rigctld.Port);
+    QCOMPARE(rigctld.Ask("F 7000000"), QByteArray("RPRT 0"));
+    QCOMPARE(NextByte(5000), SevenMegahertzByte);
+
+    Window->Follower().Pause();
+    QVERIFY(Window->Loop.PutOnLine(TwentyMetreByte).Done());
+    QCOMPARE(NextByte(5000), TwentyMetreByte);
+    QCOMPARE(Ticks(), QStringLiteral("x.x.x..."));
+    MoveRig(rigctld, 7100000);
+    QCOMPARE(Simulator->NextByte(200), -1);
+
+    Window->Follower().Resume();
+    QCOMPARE(NextByte(5000), SevenPointOneMegahertzByte);
+    QCOMPARE(Find<QLineEdit>(*Window, "Edit1")->text(), QStringLiteral("7100"));
+  }
+
+  // The section is read whole whatever Zapnuto says; switching and the address each write
+  // their own key, so the operator's interval and settle time outlive a tick and a restart.
+  void switchingKeepsTheStoredSection() {
+    const QByteArray stored =
+        "[Sledovani]\r\nZapnuto=0\r\nAdresa=127.0.0.1:57215\r\nInterval=100\r\nUstaleni=1000\r\n";
+    WriteSettingsFile(stored);
+    Window = OpenWindow();
+    auto* address = Find<QLineEdit>(*Window->OpenTuningWindow(), "RigAddress");
+    auto* follow = Find<QCheckBox>(*Window->OpenTuningWindow(), "Follow");
+    QCOMPARE(address->text(), QStringLiteral("127.0.0.1:57215"));
+
+    follow->click();
+    const zetl::TFollowSettings operators{true, {"127.0.0.1", 57215}, 100, 1000};
+    QCOMPARE(Window->Follower().Settings(), operators);
+    follow->click();
+    QVERIFY(!Window->Follower().Following());
+    QCOMPARE(SettingsFileText(), QByteArray(stored));
+
+    Window.reset();
+    Window = OpenWindow();
+    Find<QCheckBox>(*Window->OpenTuningWindow(), "Follow")->click();
+    QCOMPARE(Window->Follower().Settings(), operators);
+    QVERIFY(SettingsFileText().contains("Zapnuto=1\r\nAdresa=127.0.0.1:57215\r\nInterval=100\r\n"));
+
+    // zetl --rig: another address, the stored timings.
+    Window->FollowRig({"127.0.0.1", 57216});
+    QCOMPARE(Window->Follower().Settings().IntervalMs, 100);
+    QCOMPARE(Window->Follower().Settings().SettleMs, 1000);
+
+    // An edited address is written alone.
+    address = Find<QLineEdit>(*Window->OpenTuningWindow(), "RigAddress");
+    address->setText(QStringLiteral("127.0.0.1:57217"));
+    emit address->editingFinished();
+    QCOMPARE(SettingsFileText(),
+             QByteArray("[Sledovani]\r\nZapnuto=1\r\nAdresa=127.0.0.1:57217\r\nInterval=100\r\n"
+                        "Ustaleni=1000\r\n"));
   }
 
   void misbehavingPeerCostsNoByteAndNoStall_data() { AddMisbehavingPeerRows(); }

@@ -12,6 +12,7 @@
 
 #include "fake_rigctld.h"
 #include "rig_link.h"
+#include "rig_reply.h"
 #include "rig_socket.h"
 #include "rigctld_process.h"
 
@@ -110,6 +111,7 @@ class TRigLinkTest : public QObject {
   void initTestCase() { zetl::UseLinkedRigSocket(&zetl_rig_socket); }
   void FollowsFrequencyAndPttOfRealRigctld();
   void NamesTheVfoWhenRigctldAsks();
+  void AskedGetsQueueBehindThePoll();
   void FollowsAgainAfterRigctldRestarts();
   void ReportsWhatTheRigCannotSay();
   void BreaksOnEveryBrokenReply_data();
@@ -160,6 +162,37 @@ void TRigLinkTest::NamesTheVfoWhenRigctldAsks() {
   QTRY_COMPARE_WITH_TIMEOUT(recorder.LastPtt(), TPtt::On, 3000);
   QVERIFY(link.VfoMode());
   QCOMPARE(link.State(), TRigLinkState::Polling);
+  QVERIFY(recorder.Into(TRigLinkState::BackingOff).empty());
+}
+
+// Another reader (the search) asks its own gets on the same connection: each is answered in
+// turn, in VFO mode with its VFO, while the polls go on; nothing is asked before polling.
+void TRigLinkTest::AskedGetsQueueBehindThePoll() {
+  TRigctldProcess rigctld({"--vfo"});
+  QVERIFY2(rigctld.Start(), qPrintable(rigctld.Failure));
+  TRigLink link;
+  TRecorder recorder(link);
+  QVERIFY(!link.Ask("l STRENGTH", [](std::string_view) { return true; }));
+  link.Start(Loopback(rigctld.Port), PollIntervalMs);
+  QTRY_COMPARE_WITH_TIMEOUT(link.State(), TRigLinkState::Polling, 5000);
+
+  std::vector<QByteArray> answers;
+  const auto take = [&](const QByteArray& tag) {
+    return [&answers, tag](std::string_view line) {
+      answers.push_back(tag + ' ' + QByteArray(line.data(), static_cast<qsizetype>(line.size())));
+      return ParseStrengthReply(line).Kind == TReplyKind::Value;
+    };
+  };
+  for (int round = 0; round < 5; ++round) {
+    QVERIFY(link.Ask("l STRENGTH", take("first")));
+    QVERIFY(link.Ask("l STRENGTH", take("second")));
+    QTest::qWait(PollIntervalMs);
+  }
+  QTRY_COMPARE_WITH_TIMEOUT(answers.size(), size_t{10}, 3000);
+  for (size_t i = 0; i < answers.size(); ++i)
+    QVERIFY2(answers[i].startsWith(i % 2 == 0 ? "first " : "second "), answers[i].constData());
+  const size_t polls = recorder.Polls.size();
+  QTRY_VERIFY_WITH_TIMEOUT(recorder.Polls.size() > polls + 2, 3000);
   QVERIFY(recorder.Into(TRigLinkState::BackingOff).empty());
 }
 

@@ -101,5 +101,34 @@ TEST(RigReply, VfoModeIsZeroOrOneAndAnErrorMeansNone) {
   }
 }
 
+TEST(RigReply, StrengthIsSignedDbOrTheRigsError) {
+  const struct {
+    std::string Line;
+    TReplyKind Kind;
+    int32_t Db = 0;
+    int32_t Error = 0;
+  } cases[] = {
+      {"-54", TReplyKind::Value, -54},
+      {"0", TReplyKind::Value, 0},
+      {"12", TReplyKind::Value, 12},
+      {"-2147483648", TReplyKind::Value, INT32_MIN},
+      {"2147483648", TReplyKind::Broken},  // past 32 bits
+      {"RPRT -11", TReplyKind::RigError, 0, -11},
+      {"RPRT 0", TReplyKind::Broken},
+      {"+12", TReplyKind::Broken},
+      {"-", TReplyKind::Broken},
+      {"-54.0", TReplyKind::Broken},
+      {"-54\r", TReplyKind::Broken},
+      {"", TReplyKind::Broken},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Line);
+    const TStrengthReply reply = ParseStrengthReply(c.Line);
+    EXPECT_EQ(reply.Kind, c.Kind);
+    EXPECT_EQ(reply.Db, c.Db);
+    EXPECT_EQ(reply.Error, c.Error);
+  }
+}
+
 }  // namespace
 }  // namespace zetl

@@ -1,5 +1,10 @@
 // The window and zetl commands in a terminal change one settings file at the same time:
 // what either writes stays, and the window shows points another process stored.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <QLabel>
 #include <QProcess>
 #include <QTableWidget>
 #include <QtTest>
@@ -110,6 +115,52 @@ class TSharedSettingsTest : public TWindowTest {
     QTRY_COMPARE(Table()->rowCount(), expected.size());
     QCOMPARE(QDir::current().entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("nastaveni.ini")});
+  }
+
+  // Another writer holds the file past the time-out: the window's writes change nothing and
+  // say why, Apply in its box below the text it always shows, the Ladění window in Czech.
+  void aWriteThatCannotTakeItsTurnSaysWhy() {
+    const QByteArray before = "[Kalibrace]\r\n3500000=200\r\n";
+    WriteSettingsFile(before);
+    Window = OpenWindow();
+    Calculate(QStringLiteral("7"));
+    QVERIFY(OpenTuning() != nullptr);
+    const int held = ::open(QFile::encodeName(QDir::currentPath()).constData(), O_RDONLY);
+    QVERIFY(held >= 0);
+    QCOMPARE(::flock(held, LOCK_EX | LOCK_NB), 0);
+
+    TBoxRecorder recorder;
+    QTest::mouseClick(Find<QPushButton>(*Window, "Button2"), Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(*Window->TuningWindow(), "StorePoint"), Qt::LeftButton);
+    ::close(held);
+
+    const QString path = QDir::current().filePath(QStringLiteral("nastaveni.ini"));
+    QCOMPARE(recorder.Shown(), QStringList{"Unable to write to " + path + ". / Zetl"});
+    QVERIFY2(recorder.Details().first().startsWith(
+                 QStringLiteral("Soubor zapisuje jiný proces ZETL a neuvolnil ho do 3 s")),
+             qPrintable(recorder.Details().first()));
+    const QString status = Find<QLabel>(*Window->TuningWindow(), "CalibrationStatus")->text();
+    QVERIFY2(status.startsWith("Soubor nastavení " + path + " nelze zapsat: soubor zapisuje"),
+             qPrintable(status));
+    QCOMPARE(SettingsText(), before);
+  }
+
+  // A file no settings file can be: the window starts with its defaults, says so, and writes
+  // nothing over it.
+  void aFileTooLargeGivesTheDefaultsAndANote() {
+    WriteSettingsFile("[Antena]\r\nPrumer smycky=120\r\n");
+    QVERIFY(QFile::resize(QStringLiteral("nastaveni.ini"), qint64{1} << 30));
+    TBoxRecorder recorder;
+    Window = OpenWindow();
+    QTRY_COMPARE(recorder.Boxes.size(), 1);
+    QVERIFY2(recorder.Boxes[0].Text.contains(QStringLiteral("nebyl načten: soubor je větší než 4 "
+                                                            "MiB. Platí výchozí hodnoty.")),
+             qPrintable(recorder.Boxes[0].Text));
+    QCOMPARE(Find<QLineEdit>(*Window, "LabeledEdit1")->text(), QStringLiteral("47"));
+    QTest::mouseClick(Find<QPushButton>(*Window, "Button2"), Qt::LeftButton);
+    QCOMPARE(recorder.Boxes.size(), 2);
+    QCOMPARE(recorder.Boxes[1].Detail, QStringLiteral("Soubor je větší než 4 MiB."));
+    QCOMPARE(QFileInfo(QStringLiteral("nastaveni.ini")).size(), qint64{1} << 30);
   }
 };
 
