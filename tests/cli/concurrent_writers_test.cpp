@@ -13,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+#include "zetl_process.h"
+
 namespace {
 
 // Lines the operator keeps in the file, which no writer may touch.
@@ -27,17 +29,6 @@ const QByteArray OtherLines =
     "COM2=/dev/null\r\n";
 
 constexpr int SettingsNotWritten = 9;
-
-std::unique_ptr<QProcess> Start(const QString& directory, const QStringList& arguments) {
-  auto process = std::make_unique<QProcess>();
-  process->setWorkingDirectory(directory);
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.remove(QStringLiteral("DISPLAY"));
-  process->setProcessEnvironment(environment);
-  process->setStandardInputFile(QProcess::nullDevice());
-  process->start(QStringLiteral(ZETL_PATH), arguments);
-  return process;
-}
 
 // The [Kalibrace] points of a file, as "frequency=byte".
 QStringList PointsOf(const QByteArray& text) {
@@ -100,10 +91,10 @@ class TConcurrentWritersTest : public QObject {
     for (int i = 0; i < Adds; ++i) {
       const qint64 hz = 1000000 + 100000 * i + round;
       expected << QStringLiteral("%1=%2").arg(hz).arg(200 - i);
-      writers.push_back(
-          Start(dir.path(), {"calibrate", "add", QString::number(hz), QString::number(200 - i)}));
+      writers.push_back(StartZetl(
+          dir.path(), {"calibrate", "add", QString::number(hz), QString::number(200 - i)}));
       // The switch races the adds; the last word is the last process's.
-      writers.push_back(Start(dir.path(), {"calibrate", i % 2 == 0 ? "on" : "off"}));
+      writers.push_back(StartZetl(dir.path(), {"calibrate", i % 2 == 0 ? "on" : "off"}));
     }
     for (const auto& writer : writers) {
       QVERIFY(writer->waitForFinished(60000));
@@ -128,7 +119,7 @@ class TConcurrentWritersTest : public QObject {
     QVERIFY(held >= 0);
     QCOMPARE(::flock(held, LOCK_EX | LOCK_NB), 0);
 
-    const auto writer = Start(dir.path(), {"calibrate", "add", "7MHz", "88"});
+    const auto writer = StartZetl(dir.path(), {"calibrate", "add", "7MHz", "88"});
     QVERIFY(writer->waitForFinished(20000));
     ::close(held);
     QCOMPARE(writer->exitCode(), SettingsNotWritten);

@@ -278,14 +278,15 @@ class TDeliveryWindowTest : public TWindowTest {
     QCOMPARE(ReportsThrough(0x55), QStringList{Sent(0x55, lineSpeed)});
   }
 
-  // A device that goes away under the held port costs the byte, silently.
-  void lostDeviceGoesUnreported() {
+  // A device that goes away under the held port costs the byte, and the line's error is
+  // shown in the "Chyba" box; the program goes on.
+  void lostDeviceIsReported() {
     QVERIFY(StartSimulator());
     OpenWindowOnCom2();
     QCOMPARE(Calculate("7"), QStringList());
     QCOMPARE(ReportsThrough(0x55), QStringList{Sent(0x55, 9600)});
     Simulator.reset();
-    QCOMPARE(Press(SetProcessorButton), QStringList());
+    QCOMPARE(Press(SetProcessorButton), QStringList{"Zápis na port COM2 selhal / Chyba"});
     QCOMPARE(Calculate("10"), QStringList{PortBox});
     QCOMPARE(Ticks(), QStringLiteral(".x.x.x.."));  // 8, 32 and 128 pF
   }

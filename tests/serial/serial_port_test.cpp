@@ -60,17 +60,23 @@ TEST_F(SerialPortTest, OpenPortHasRequestedSpeedAnd8N1WithoutHandshake) {
   }
 }
 
-TEST_F(SerialPortTest, RefusedSpeedStillOpensAnUsable8N1Port) {
+// A speed of zero or less is no speed: the driver would keep the line at whatever speed it
+// had, so the port is refused with that cause instead of sending at an unknown speed.
+TEST_F(SerialPortTest, SpeedOfZeroOrLessIsRefused) {
   for (const int32_t speed : {0, -9600}) {
     SCOPED_TRACE(speed);
-    zetl::test::SpoilLineSettings(pty.Slave());
-    TSerial port(2, speed, pty.SlavePath());
-    const auto line = ReadLineSettings(pty.Slave());
-    ASSERT_TRUE(line);
-    EXPECT_NE(line->Speed, 0u);
-    EXPECT_EQ(DescribeLine(*line), std::to_string(line->Speed) + " 8N1, no flow control");
-    EXPECT_TRUE(port.SendByte(0x85));
-    EXPECT_EQ(ReadUntilQuiet(pty.Master()), std::vector<uint8_t>{0x85});
+    testing::internal::CaptureStderr();
+    try {
+      TSerial port(2, speed, pty.SlavePath());
+      ADD_FAILURE() << "the port opened";
+    } catch (const TSerialException& error) {
+      ASSERT_TRUE(error.Cause.has_value());
+      EXPECT_EQ(error.Cause->Fault, TPortFault::BadSpeed);
+    }
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("the speed " + std::to_string(speed) +
+                                                          " Bd is no line speed"),
+              std::string::npos);
+    EXPECT_EQ(ReadUntilQuiet(pty.Master()), std::vector<uint8_t>{});
   }
 }
 

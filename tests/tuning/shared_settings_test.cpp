@@ -13,19 +13,9 @@
 
 #include "tuning_window.h"
 #include "window_fixture.h"
+#include "zetl_process.h"
 
 namespace {
-
-std::unique_ptr<QProcess> StartZetl(const QStringList& arguments) {
-  auto process = std::make_unique<QProcess>();
-  process->setWorkingDirectory(QDir::currentPath());
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.remove(QStringLiteral("DISPLAY"));
-  process->setProcessEnvironment(environment);
-  process->setStandardInputFile(QProcess::nullDevice());
-  process->start(QStringLiteral(ZETL_PATH), arguments);
-  return process;
-}
 
 QByteArray SettingsText() {
   QFile file(QStringLiteral("nastaveni.ini"));
@@ -64,7 +54,7 @@ class TSharedSettingsTest : public TWindowTest {
     QVERIFY(OpenTuning() != nullptr);
     QCOMPARE(Table()->rowCount(), 0);
 
-    const auto add = StartZetl({"calibrate", "add", "3.5MHz", "200"});
+    const auto add = StartZetl(QDir::currentPath(), {"calibrate", "add", "3.5MHz", "200"});
     QVERIFY(add->waitForFinished(20000));
     QCOMPARE(add->exitCode(), 0);
     // The window sees the change by itself.
@@ -89,8 +79,8 @@ class TSharedSettingsTest : public TWindowTest {
     for (int i = 0; i < 12; ++i) {
       const int hz = 1000000 + 50000 * i;
       expected << QStringLiteral("%1=%2").arg(hz).arg(220 - i);
-      commands.push_back(
-          StartZetl({"calibrate", "add", QString::number(hz), QString::number(220 - i)}));
+      commands.push_back(StartZetl(QDir::currentPath(), {"calibrate", "add", QString::number(hz),
+                                                         QString::number(220 - i)}));
     }
     // Meanwhile the operator applies the parameters and stores points of the window's own.
     for (const char* mhz : {"7", "10", "14"}) {
