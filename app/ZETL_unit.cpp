@@ -23,6 +23,7 @@
 #include "report.h"
 #include "rig_link.h"
 #include "settings.h"
+#include "settings_watch.h"
 #include "tuning.h"
 #include "tuning_window.h"
 #pragma GCC diagnostic push
@@ -65,6 +66,7 @@ TForm1::TForm1(QWidget* parent)
   ui->Edit1->setFocus();
   zetl::app::Guard([this] { FormCreate(); });
   StartFollowing();
+  WatchSettings();
 }
 
 TForm1::~TForm1() {
@@ -135,6 +137,17 @@ void TForm1::StartFollowing() {
   const zetl::TFollowSettings settings = zetl::LoadFollowSettings(zetl::SettingsFilePath());
   Following->SetSettings(settings);
   if (settings.Enabled) Following->Start();
+}
+
+// Another process may change the calibration points (a second window, zetl calibrate in a
+// terminal): they are read again at each change, so neither a calculation nor the Ladění
+// window works from an old copy.
+void TForm1::WatchSettings() {
+  connect(new TSettingsWatch(Text(zetl::SettingsFilePath()), this), &TSettingsWatch::Changed, this,
+          [this] {
+            Loop.ReloadCalibration(zetl::SettingsFilePath());
+            if (Tuning) Tuning->Refresh();
+          });
 }
 
 void TForm1::FollowRig(const zetl::TRigAddress& address) {

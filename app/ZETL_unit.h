@@ -57,6 +57,7 @@ class TForm1 : public QWidget {
   void OfferTuningWindow();
   void StartFollowing();
   void NoteSettingsNotRead();
+  void WatchSettings();
 
   std::array<QCheckBox*, 8> BankBoxes() const;
   zetl::TApplyEntries ApplyEntries() const;

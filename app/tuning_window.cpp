@@ -20,7 +20,6 @@
 #include "qt_text.h"
 #include "readout_text.h"
 #include "settings.h"
-#include "settings_watch.h"
 
 using zetl::app::Text;
 
@@ -73,8 +72,6 @@ TTuningWindow::TTuningWindow(zetl::TLoopController& loop, QWidget* parent)
   layout->addWidget(BuildCalibrationGroup());
   layout->addStretch();
   ConnectEvents();
-  connect(new TSettingsWatch(Text(zetl::SettingsFilePath()), this), &TSettingsWatch::Changed, this,
-          &TTuningWindow::ReloadCalibration);
   Refresh();
 }
 

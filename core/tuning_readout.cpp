@@ -42,14 +42,6 @@ double RadiationResistance(double frequencyHz, double loopRadiusM) {
   return 320 * std::pow(Pi, 4) * areaOverWavelengthSquared * areaOverWavelengthSquared;
 }
 
-// SWR = (1 + |G|) / (1 - |G|) with |G| = |x| / sqrt(4 + x^2), written as ((|x| + s) / 2)^2
-// (s = sqrt(4 + x^2)), which stays finite where 1 - |G| would round to 0.
-double MismatchSwr(double q, double frequencyHz, double resonanceHz) {
-  const double x = std::fabs(q * (frequencyHz / resonanceHz - resonanceHz / frequencyHz));
-  const double half = (x + std::sqrt(4 + x * x)) / 2;
-  return half * half;
-}
-
 struct TNearest {
   int32_t Byte;
   double ResonanceHz;
@@ -82,6 +74,14 @@ void RequireFiniteFigures(const TTuningReadout& r) {
 }
 
 }  // namespace
+
+// SWR = (1 + |G|) / (1 - |G|) with |G| = |x| / sqrt(4 + x^2), written as ((|x| + s) / 2)^2
+// (s = sqrt(4 + x^2)), which stays finite where 1 - |G| would round to 0.
+double MismatchSwr(double q, double frequencyHz, double resonanceHz) {
+  const double x = std::fabs(q * (frequencyHz / resonanceHz - resonanceHz / frequencyHz));
+  const double half = (x + std::sqrt(4 + x * x)) / 2;
+  return half * half;
+}
 
 TReadoutInput ReadoutInputOf(const TAntennaParameters& p, double powerW) {
   TReadoutInput in;

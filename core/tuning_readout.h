@@ -61,6 +61,9 @@ struct TTuningReadout {
 std::optional<double> BankResonanceHz(double inductanceH, double fixedCapacitanceF,
                                       int32_t controlByte);
 
+// The SWR at frequencyHz of a matched loop of quality q that resonates at resonanceHz.
+double MismatchSwr(double q, double frequencyHz, double resonanceHz);
+
 // Raises EReadoutInput when an input is not finite, f or L is not positive, R, the radius
 // or the power is negative, R and the radius are both 0, or the byte lies outside 0..255;
 // EOverflow when a figure does not fit a double.

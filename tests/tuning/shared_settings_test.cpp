@@ -68,6 +68,19 @@ class TSharedSettingsTest : public TWindowTest {
     QVERIFY(SettingsText().startsWith("; the operator's note\r\n"));
   }
 
+  // Without the Ladění window open, the calculation still follows a calibration switched on
+  // from a terminal.
+  void theCalculationFollowsACalibrationSwitchedOnElsewhere() {
+    WriteSettingsFile("[Kalibrace]\r\n7000000=80\r\n14000000=15\r\n");
+    Window = OpenWindow();
+    QCOMPARE(Window->Loop.ByteFor(7000000).Byte, 85);  // the model's
+    const auto on = StartZetl(QDir::currentPath(), {"calibrate", "on"});
+    QVERIFY(on->waitForFinished(20000));
+    QCOMPARE(on->exitCode(), 0);
+    QTRY_COMPARE(Window->Loop.ByteFor(7000000).Byte, 80);
+    QVERIFY(Window->TuningWindow() == nullptr);
+  }
+
   void theWindowAndCommandsWritingAtOnceLoseNothing() {
     const QByteArray other = "; kept\r\n[Zarizeni]\r\nCOM9=/dev/null\r\n";
     WriteSettingsFile(other);

@@ -1,0 +1,48 @@
+// The plot of the "Hledání rezonance" group. Before a search: the SWR of the byte on the line
+// and of its two neighbours around the wanted frequency, so the operator sees where the steps
+// fall against the bandwidth. During and after a search: the reading of each probed byte
+// against that byte's estimated resonance, as the probes come, the rig's frequency marked.
+#pragma once
+
+#include <QWidget>
+#include <optional>
+#include <vector>
+
+class TSearchPlot : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TSearchPlot(QWidget* parent = nullptr);
+
+  struct TSwrCurve {
+    int Byte = 0;
+    double ResonanceHz = 0;
+  };
+  // The SWR curves of a loop of quality q around wantedHz; nothing to draw when curves is
+  // empty (no calculation yet).
+  void ShowSwr(double wantedHz, double q, std::vector<TSwrCurve> curves);
+
+  struct TProbe {
+    int Byte = 0;
+    double ResonanceHz = 0;
+    double StrengthDb = 0;
+  };
+  // A search at rigHz begins: the plot shows its probes from now on.
+  void StartProbes(double rigHz);
+  void AddProbe(const TProbe& probe);
+  bool ShowsProbes() const { return Mode_ == TMode::Probes; }
+  const std::vector<TProbe>& Probes() const { return Probes_; }
+
+  QSize sizeHint() const override { return {340, 170}; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  enum class TMode { Swr, Probes };
+  TMode Mode_ = TMode::Swr;
+  double CentreHz_ = 0;
+  double Q_ = 0;
+  std::vector<TSwrCurve> Curves_;
+  std::vector<TProbe> Probes_;
+};
