@@ -67,13 +67,14 @@ double TrueLoop::ResonanceHz(uint8_t controlByte) const {
 }
 
 uint8_t TrueLoop::BestByte(double hz) const {
+  // The resonance curve falls with |f/fr - fr/f|, so nearness is the ratio's: a resonance
+  // above the frequency hears as much as one below it by the same ratio.
+  const auto off = [&](int byte) {
+    return std::fabs(std::log(ResonanceHz(static_cast<uint8_t>(byte)) / hz));
+  };
   int best = 0;
-  for (int b = 1; b <= HighestControlByte; ++b) {
-    const auto off = [&](int byte) {
-      return std::fabs(ResonanceHz(static_cast<uint8_t>(byte)) - hz);
-    };
+  for (int b = 1; b <= HighestControlByte; ++b)
     if (off(b) < off(best)) best = b;
-  }
   return static_cast<uint8_t>(best);
 }
 
@@ -88,7 +89,7 @@ double TrueLoop::NoiseTransfer(uint8_t controlByte, int64_t hz) const {
       input.FixedCapacitanceF = CapacitanceF(controlByte);
       input.ControlByte = 0;
       const std::optional<double> swr = TuningReadout(input).Swr;
-      if (!swr) return 0;  // no capacitance: the loop resonates nowhere
+      if (!swr) return 0;                           // no capacitance: the loop resonates nowhere
       return 4 * *swr / ((1 + *swr) * (1 + *swr));  // 1 - |reflection|^2
     }
   } catch (const Exception&) {

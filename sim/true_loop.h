@@ -36,7 +36,8 @@ class TrueLoop {
 
   double CapacitanceF(uint8_t controlByte) const;
   double ResonanceHz(uint8_t controlByte) const;
-  // The byte whose true resonance lies nearest hz; the smaller byte wins a tie.
+  // The byte whose true resonance lies nearest hz by ratio, the one the meter peaks at; the
+  // smaller byte wins a tie.
   uint8_t BestByte(double hz) const;
 
   // The fraction of the band noise at hz that reaches the receiver with controlByte on the
