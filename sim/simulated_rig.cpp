@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <stdexcept>
 #include <utility>
 
 namespace zetl::sim {
@@ -82,7 +83,11 @@ RigAnswer SimulatedRig::SetFrequency(std::string_view argument, double nowMs) {
   const auto [end, error] = std::from_chars(argument.data(), argument.data() + argument.size(), hz);
   if (error != std::errc() || end != argument.data() + argument.size() || !(hz >= 1) || hz > 1e10)
     return Reply(InvalidArgument);
-  Meter_.Tune(Meter_.ControlByte(), static_cast<int64_t>(hz), nowMs);
+  try {
+    Meter_.Tune(Meter_.ControlByte(), static_cast<int64_t>(hz), nowMs);
+  } catch (const std::invalid_argument&) {
+    return Reply(InvalidArgument);  // a frequency the loop cannot be modelled at
+  }
   return Changed(Describe());
 }
 

@@ -113,8 +113,9 @@ double SMeter::SettledDb(uint8_t controlByte, int64_t hz) const {
 }
 
 void SMeter::Tune(uint8_t controlByte, int64_t hz, double nowMs) {
+  const double settled = SettledDb(controlByte, hz);  // may refuse hz: nothing changes then
   FromDb_ = LevelDb(nowMs);
-  ToDb_ = SettledDb(controlByte, hz);
+  ToDb_ = settled;
   SinceMs_ = nowMs;
   ControlByte_ = controlByte;
   FrequencyHz_ = hz;

@@ -71,7 +71,8 @@ class SMeter {
          int64_t hz);
 
   // The byte on the line or the receive frequency changed at nowMs: the reading moves from
-  // where it stands to the new level with the AGC's lag.
+  // where it stands to the new level with the AGC's lag. A frequency the loop cannot be
+  // modelled at raises std::invalid_argument and changes nothing.
   void Tune(uint8_t controlByte, int64_t hz, double nowMs);
 
   // The level the receiver settles at for a byte at hz, before the meter's jitter and steps.

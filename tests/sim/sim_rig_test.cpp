@@ -96,24 +96,31 @@ TEST_F(SimRig, AnswersEachRequestAsRigctldDoesToSeveralClientsAtOnce) {
       << Sim->StartLines.join('\n').toStdString();
   RigClient one(Port), two(Port);
   ASSERT_TRUE(one.Connected && two.Connected);
-  const std::pair<QByteArray, QByteArray> exchanges[] = {{"\\chk_vfo", "0"},
-                                                         {"f", "7000000"},
-                                                         {"F 7100000", "RPRT 0"},
-                                                         {"\\get_freq", "7100000"},
-                                                         {"t", "0"},
-                                                         {"T 1", "RPRT 0"},
-                                                         {"t", "1"},
-                                                         {"T 0", "RPRT 0"},
-                                                         {"F abc", "RPRT -1"},
-                                                         {"T 7", "RPRT -1"},
-                                                         {"l FOO", "RPRT -1"},
-                                                         {"x", "RPRT -1"}};
+  // clang-format off
+  const std::pair<QByteArray, QByteArray> exchanges[] = {
+      {"\\chk_vfo", "0"},     {"f", "7000000"},         {"F 7100000", "RPRT 0"},
+      {"\\get_freq", "7100000"}, {"t", "0"},            {"T 1", "RPRT 0"},
+      {"t", "1"},               {"T 0", "RPRT 0"},        {"F abc", "RPRT -1"},
+      {"T 7", "RPRT -1"},       {"l FOO", "RPRT -1"},     {"x", "RPRT -1"},
+      // beyond what the loop can be modelled at: refused, the rig stays where it was
+      {"F 10000000000", "RPRT -1"}, {"f", "7100000"}};
+  // clang-format on
   for (const auto& [request, reply] : exchanges) {
     EXPECT_EQ(one.Ask(request), reply) << request.toStdString();
     EXPECT_EQ(two.Ask("\\chk_vfo"), "0") << "after " << request.toStdString();
   }
   static const QRegularExpression integer(QStringLiteral("^-?\\d+$"));
   EXPECT_TRUE(integer.match(QString::fromLatin1(two.Ask("l STRENGTH"))).hasMatch());
+}
+
+TEST_F(SimRig, AClientThatSendsNoLineEndIsDroppedAndTheOthersAreServed) {
+  Start();
+  RigClient flood(Port), other(Port);
+  flood.Socket.write(QByteArray(64 << 10, 'A'));
+  flood.Socket.waitForBytesWritten(5000);
+  EXPECT_TRUE(flood.Socket.state() == QAbstractSocket::UnconnectedState ||
+              flood.Socket.waitForDisconnected(5000));
+  EXPECT_EQ(other.Ask("f"), "7000000");
 }
 
 TEST_F(SimRig, TheMeterFollowsTheByteOnTheLineAfterTheAgcTime) {
