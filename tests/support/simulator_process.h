@@ -22,8 +22,8 @@ class TSimulatorProcess {
     Process.setArguments(QStringList{QStringLiteral("--link"), linkPath} + options);
     Process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     Process.start();
-    Ready = ReadThrough(QStringLiteral("ready ") + linkPath + QStringLiteral(" -> "), StartLines,
-                        5000);
+    Ready =
+        ReadThrough(QStringLiteral("ready ") + linkPath + QStringLiteral(" -> "), StartLines, 5000);
   }
   ~TSimulatorProcess() {
     Process.terminate();
