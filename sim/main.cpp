@@ -6,25 +6,32 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "bank_state.h"
 #include "line_settings.h"
+#include "loop_settings.h"
 #include "pty_device.h"
 #include "published_link.h"
+#include "rig_server.h"
 #include "sim_log.h"
+#include "simulated_rig.h"
 
 namespace {
 
 using namespace zetl::sim;
 
 constexpr const char* Usage =
-    "Usage: zetl-sim [--link PATH] [--log FILE]\n"
+    "Usage: zetl-sim [--link PATH] [--log FILE] [--rig [HOST:]PORT [rig options]]\n"
     "\n"
     "Stands in for the tuning processor of the magnetic loop. Opens a pseudo-terminal,\n"
     "makes PATH a symbolic link to it and shows every byte that arrives as the state of\n"
@@ -35,6 +42,24 @@ constexpr const char* Usage =
     "  --log FILE   also append every line to FILE\n"
     "  --help       show this text\n"
     "\n"
+    "With --rig it also answers rigctld's protocol on HOST:PORT (127.0.0.1 unless given) for\n"
+    "a receiver on a simulated loop that differs from the model, its S-meter following the\n"
+    "byte on the line; each byte's line then says whether PTT was on.\n"
+    "\n"
+    "  --settings FILE           the model loop from FILE (default: a 47 cm copper loop of\n"
+    "                            4 mm wire)\n"
+    "  --seed N                  draws the step tolerances and the meter's jitter (1)\n"
+    "  --inductance-error PCT    true L = model L * (1 + PCT/100) (0)\n"
+    "  --fixed-capacitance PF    stray fixed capacitance beside the model's (0)\n"
+    "  --step-tolerance PCT      each step within +-PCT of its 4 * 2^k pF (0)\n"
+    "  --stray PF                added by each relay switched in (0)\n"
+    "  --meter-step DB           the S-meter's resolution, 0.5 fine to 6 coarse (1)\n"
+    "  --agc-ms MS               the AGC's time to follow a switch (200)\n"
+    "  --read-noise DB           the jitter of each reading, standard deviation (0.3)\n"
+    "  --frequency HZ            the rig's frequency at start; F changes it (7000000)\n"
+    "  --no-smeter               l STRENGTH answers RPRT -11\n"
+    "  --no-ptt                  t and T answer RPRT -11\n"
+    "\n"
     "To drive it from ZETL, put COM2=/tmp/zetl-sim in the [Zarizeni] section of\n"
     "nastaveni.ini, keep Port=2 in [PORT], and press Calculate.\n";
 
@@ -42,7 +67,85 @@ struct Options {
   std::string LinkPath = "/tmp/zetl-sim";
   std::string LogPath;
   bool Help = false;
+  std::string RigAddress;  // empty: no rig
+  std::string SettingsPath;
+  LoopErrors Errors;
+  MeterOptions Meter;
+  RigOptions Rig;
+  bool RigOptionGiven = false;
 };
+
+// A number option's value, or nothing when it is no number within [lowest, highest].
+std::optional<double> NumberIn(std::string_view text, double lowest, double highest) {
+  double value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || !(value >= lowest) ||
+      !(value <= highest))
+    return std::nullopt;
+  return value;
+}
+
+struct NumberOption {
+  std::string_view Name;
+  double Lowest;
+  double Highest;
+  double* (*Value)(Options&);
+};
+
+// The rig's options that take a number, with the values that make sense for them.
+const NumberOption NumberOptions[] = {
+    {"--inductance-error", -50, 100, [](Options& o) { return &o.Errors.InductanceErrorPct; }},
+    {"--fixed-capacitance", -1000, 1000, [](Options& o) { return &o.Errors.FixedCapacitancePf; }},
+    {"--step-tolerance", 0, 50, [](Options& o) { return &o.Errors.StepTolerancePct; }},
+    {"--stray", 0, 100, [](Options& o) { return &o.Errors.StrayPf; }},
+    {"--meter-step", 0.1, 20, [](Options& o) { return &o.Meter.StepDb; }},
+    {"--agc-ms", 0, 60000, [](Options& o) { return &o.Meter.AgcMs; }},
+    {"--read-noise", 0, 20, [](Options& o) { return &o.Meter.ReadNoiseDb; }},
+};
+
+bool Refuse(std::string_view option, const std::string& why) {
+  std::fprintf(stderr, "zetl-sim: %.*s %s\n", static_cast<int>(option.size()), option.data(),
+               why.c_str());
+  return false;
+}
+
+std::string Figure(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
+}
+
+// A rig option with a value; false, with a message, when it is none or its value is refused.
+bool ParseRigValue(std::string_view option, std::string_view value, Options& options) {
+  for (const NumberOption& number : NumberOptions) {
+    if (option != number.Name) continue;
+    const auto parsed = NumberIn(value, number.Lowest, number.Highest);
+    if (!parsed)
+      return Refuse(
+          option, "takes a number from " + Figure(number.Lowest) + " to " + Figure(number.Highest));
+    *number.Value(options) = *parsed;
+    return true;
+  }
+  if (option == "--seed") {
+    uint64_t seed = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), seed);
+    if (error != std::errc() || end != value.data() + value.size())
+      return Refuse(option, "takes a whole number of 0 or more");
+    options.Errors.Seed = seed;
+    return true;
+  }
+  if (option == "--frequency") {
+    const auto hz = NumberIn(value, 1, 1e10);
+    if (!hz || *hz != std::floor(*hz)) return Refuse(option, "takes a whole number of hertz");
+    options.Rig.StartHz = static_cast<int64_t>(*hz);
+    return true;
+  }
+  if (option == "--settings") {
+    options.SettingsPath = value;
+    return true;
+  }
+  return Refuse(option, "is unknown or incomplete");
+}
 
 // Returns false, with a message on standard error, for an unknown or incomplete option.
 bool ParseOptions(int argc, char** argv, Options& options) {
@@ -50,13 +153,24 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     const std::string_view option = argv[i];
     if (option == "--help" || option == "-h") {
       options.Help = true;
-    } else if ((option == "--link" || option == "--log") && i + 1 < argc) {
-      (option == "--link" ? options.LinkPath : options.LogPath) = argv[++i];
+    } else if ((option == "--link" || option == "--log" || option == "--rig") && i + 1 < argc) {
+      (option == "--link"  ? options.LinkPath
+       : option == "--log" ? options.LogPath
+                           : options.RigAddress) = argv[++i];
+      if (option == "--rig" && options.RigAddress.empty()) return Refuse(option, "names no port");
+    } else if (option == "--no-smeter" || option == "--no-ptt") {
+      (option == "--no-smeter" ? options.Rig.HasSmeter : options.Rig.HasPtt) = false;
+      options.RigOptionGiven = true;
+    } else if (option.starts_with("--") && i + 1 < argc) {
+      if (!ParseRigValue(option, argv[++i], options)) return false;
+      options.RigOptionGiven = true;
     } else {
       std::fprintf(stderr, "zetl-sim: unknown or incomplete option '%s'\n", argv[i]);
       return false;
     }
   }
+  if (options.RigOptionGiven && options.RigAddress.empty() && !options.Help)
+    return Refuse("--rig", "is needed by the loop's and the receiver's options");
   return true;
 }
 
@@ -114,27 +228,71 @@ class ProgramLine {
   bool Used = false;
 };
 
-void ShowArrivals(const PtyDevice& pty, SimLog& log, const sigset_t& waitMask) {
-  ProgramLine line(pty.Slave());
-  while (StopRequested == 0) {
-    pollfd in{pty.Master(), POLLIN, 0};
-    if (::ppoll(&in, 1, nullptr, &waitMask) <= 0) continue;  // a stop signal
-    line.Look();
-    unsigned char packet[257];
-    const ssize_t count =
-        (in.revents & POLLIN) != 0 ? ::read(pty.Master(), packet, sizeof packet) : -1;
-    if (count == 1 && packet[0] != TIOCPKT_DATA) continue;  // a status: the settings changed
-    if (count <= 1) {
-      // We hold the slave ourselves, so the master should never hang up; should it happen
-      // anyway, wait paced instead of spinning.
-      const timespec pause{0, 50'000'000};
-      ::ppoll(nullptr, 0, &pause, &waitMask);
-      continue;
+double NowMs() {
+  using namespace std::chrono;
+  return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Shows the bytes waiting on the terminal; each goes to the rig's loop, when there is one,
+// and its line says whether the rig was transmitting as it arrived.
+void ShowArrivals(const PtyDevice& pty, ProgramLine& line, SimLog& log, SimulatedRig* rig,
+                  const sigset_t& waitMask) {
+  line.Look();
+  unsigned char packet[257];
+  const ssize_t count = ::read(pty.Master(), packet, sizeof packet);
+  if (count == 1 && packet[0] != TIOCPKT_DATA) return;  // a status: the settings changed
+  if (count <= 1) {
+    // We hold the slave ourselves, so the master should never hang up; should it happen
+    // anyway, wait paced instead of spinning.
+    const timespec pause{0, 50'000'000};
+    ::ppoll(nullptr, 0, &pause, &waitMask);
+    return;
+  }
+  const std::string lineText = line.OfBytes();
+  for (ssize_t i = 1; i < count; ++i) {
+    std::string text = DescribeBank(packet[i]) + "  line: " + lineText;
+    if (rig != nullptr) {
+      rig->ByteArrived(packet[i], NowMs());
+      text += std::string("  ptt: ") + (rig->Transmitting() ? "on" : "off");
     }
-    const std::string lineText = line.OfBytes();
-    for (ssize_t i = 1; i < count; ++i) log.Line(DescribeBank(packet[i]) + "  line: " + lineText);
+    log.Line(text);
   }
 }
+
+// One wait over the terminal and, with a rig, its listening socket and clients, until a stop
+// signal.
+void Serve(const PtyDevice& pty, SimLog& log, const sigset_t& waitMask, SimulatedRig* rig,
+           RigServer* server) {
+  ProgramLine line(pty.Slave());
+  std::vector<pollfd> fds;
+  while (StopRequested == 0) {
+    fds.assign(1, pollfd{pty.Master(), POLLIN, 0});
+    if (server != nullptr) server->AddPollFds(fds);
+    if (::ppoll(fds.data(), fds.size(), nullptr, &waitMask) <= 0) continue;  // a stop signal
+    // Bytes on the line first: they were waiting before any request of this round.
+    if (fds[0].revents != 0) ShowArrivals(pty, line, log, rig, waitMask);
+    if (server != nullptr) server->Serve(fds.data() + 1, fds.size() - 1);
+  }
+}
+
+// The receiver on the true loop, with its figures and its address in the log.
+struct Receiver {
+  Receiver(const Options& options, SimLog& log)
+      : Loop(LoopFromSettings(options.SettingsPath), options.Errors),
+        Rig(Loop, options.Meter, options.Rig, options.Errors.Seed),
+        Server(options.RigAddress, [this, &log](std::string_view request) {
+          RigAnswer answer = Rig.Answer(request, NowMs());
+          for (const std::string& event : answer.Events) log.Line(event);
+          return answer;
+        }) {
+    for (const std::string& figures : DescribeTrueLoop(Loop)) log.Line(figures);
+    log.Line("rig listening on " + Server.Where());
+    log.Line(Rig.Describe());
+  }
+  TrueLoop Loop;
+  SimulatedRig Rig;
+  RigServer Server;
+};
 
 }  // namespace
 
@@ -151,11 +309,14 @@ int main(int argc, char** argv) {
   const sigset_t waitMask = CatchStopSignals();
   try {
     SimLog log(options.LogPath);
+    std::optional<Receiver> receiver;
+    if (!options.RigAddress.empty()) receiver.emplace(options, log);
     PtyDevice pty;
     pty.WatchSettings();
     PublishedLink link(pty.SlavePath(), options.LinkPath);
     log.Line("ready " + link.Path() + " -> " + pty.SlavePath());
-    ShowArrivals(pty, log, waitMask);
+    Serve(pty, log, waitMask, receiver ? &receiver->Rig : nullptr,
+          receiver ? &receiver->Server : nullptr);
     log.Line("stopped");
   } catch (const std::exception& error) {
     std::fprintf(stderr, "zetl-sim: %s\n", error.what());

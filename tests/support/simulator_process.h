@@ -2,7 +2,9 @@
 // byte that arrives with the bank it switches and the line it came on:
 // "12:00:00.000 0x55  in: 4 16 64 256 pF  switched: 340 pF  line: 9600 8N1, no flow control".
 // The line is the one the sending port set, even when that port has closed before the byte
-// is shown.
+// is shown. With "--rig", QString::number(port) among the options it also answers rigctld's
+// protocol for a receiver on a simulated loop (FreeLoopbackPort gives a port), and each
+// byte's line ends in "  ptt: off" or "  ptt: on".
 #pragma once
 
 #include <QDeadlineTimer>
@@ -14,13 +16,14 @@
 
 class TSimulatorProcess {
  public:
-  explicit TSimulatorProcess(const QString& linkPath) : Link(linkPath) {
+  explicit TSimulatorProcess(const QString& linkPath, const QStringList& options = {})
+      : Link(linkPath) {
     Process.setProgram(QStringLiteral(ZETL_SIM_PATH));
-    Process.setArguments({QStringLiteral("--link"), linkPath});
+    Process.setArguments(QStringList{QStringLiteral("--link"), linkPath} + options);
     Process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     Process.start();
-    QStringList lines;
-    Ready = ReadThrough(QStringLiteral("ready ") + linkPath + QStringLiteral(" -> "), lines, 5000);
+    Ready =
+        ReadThrough(QStringLiteral("ready ") + linkPath + QStringLiteral(" -> "), StartLines, 5000);
   }
   ~TSimulatorProcess() {
     Process.terminate();
@@ -36,6 +39,7 @@ class TSimulatorProcess {
 
   const QString Link;
   bool Ready = false;
+  QStringList StartLines;  // through "ready": with --rig, the true loop's figures first
 
   // The lines shown from here on, time of day cut off, through the first that starts with
   // `start`; when that one does not come within timeoutMs, the lines that came instead.
