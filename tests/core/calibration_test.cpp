@@ -51,6 +51,15 @@ struct TTrueLoop {
 
 double ModelInductance() { return LoopInductance(DefaultParameters()); }
 
+// A usable line with the 4 pF steps.
+TCalibrationFit LineFit(double inductanceH, double fixedCapacitanceF) {
+  TCalibrationFit fit;
+  fit.Problem = TProblem::None;
+  fit.InductanceH = inductanceH;
+  fit.FixedCapacitanceF = fixedCapacitanceF;
+  return fit;
+}
+
 // ---- The model's inductance, exposed for the one-byte fit ----
 
 TEST(LoopInductanceTest, IsTheCalculationsInductanceAtEveryFrequency) {
@@ -220,7 +229,7 @@ class CalibratedByteTest : public testing::TestWithParam<TNeedCase> {};
 
 TEST_P(CalibratedByteTest, RoundsToTheNearestStepWithinTheBank) {
   const TNeedCase& c = GetParam();
-  const TCalibrationFit fit{TProblem::None, 1.5e-6, 30 * pF, 0};
+  const TCalibrationFit fit = LineFit(1.5e-6, 30 * pF);
   const double f = 1 / (2 * std::numbers::pi * std::sqrt(1.5e-6 * (30 * pF + c.NeedF)));
   const TCalibratedByte byte = CalibratedByte(fit, f);
   EXPECT_NEAR(byte.NeedF, c.NeedF, 1e-6 * pF);
@@ -239,7 +248,7 @@ INSTANTIATE_TEST_SUITE_P(Calibration, CalibratedByteTest,
                          [](const auto& row) { return std::string(row.param.Name); });
 
 TEST(CalibratedByteTest, FrequencyWithoutResonanceGivesNoByte) {
-  const TCalibrationFit fit{TProblem::None, 1.5e-6, 30 * pF, 0};
+  const TCalibrationFit fit = LineFit(1.5e-6, 30 * pF);
   for (const double f : {0.0, -7e6, std::numeric_limits<double>::quiet_NaN(),
                          std::numeric_limits<double>::infinity()}) {
     const TCalibratedByte byte = CalibratedByte(fit, f);
@@ -253,7 +262,7 @@ TEST(CalibratedByteTest, FrequencyWithoutResonanceGivesNoByte) {
 }
 
 TEST(CalibratedResonanceTest, NegativeFixedCapacitanceLeavesLowBytesWithoutResonance) {
-  const TCalibrationFit fit{TProblem::None, 1.5e-6, -10 * pF, 0};
+  const TCalibrationFit fit = LineFit(1.5e-6, -10 * pF);
   EXPECT_FALSE(CalibratedResonanceHz(fit, 2).has_value());
   EXPECT_TRUE(CalibratedResonanceHz(fit, 3).has_value());
 }
