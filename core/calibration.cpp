@@ -142,6 +142,13 @@ TCalibrationFit FitCalibrationLine(std::span<const TCalibrationPoint> points,
 
 TCalibrationFit FitCalibration(std::span<const TCalibrationPoint> points, double modelInductanceH) {
   TCalibrationFit fit = FitCalibrationLine(points, modelInductanceH);
+  // Points that contradict each other are named first: a line they bent or broke is no measure.
+  if (points.size() > 2 && modelInductanceH > 0 && std::isfinite(modelInductanceH)) {
+    const double inductanceH = fit.Usable() ? fit.InductanceH : modelInductanceH;
+    std::vector<TPointProblem> problems =
+        PointProblems(ContradictingPoints(points, inductanceH), TPointProblem::Contradicting);
+    if (!problems.empty()) return Refused(TProblem::Contradicting, std::move(problems));
+  }
   if (!fit.Usable()) return fit;
 
   const std::optional<TBankStepsFit> steps = FitBankSteps(points, fit.InductanceH);
@@ -151,9 +158,6 @@ TCalibrationFit FitCalibration(std::span<const TCalibrationPoint> points, double
     return fit;
   }
   if (!steps) return Refused(TProblem::Degenerate);
-  fit.PointProblems =
-      PointProblems(ContradictingPoints(points, fit.InductanceH), TPointProblem::Contradicting);
-  if (!fit.PointProblems.empty()) return Refused(TProblem::Contradicting, fit.PointProblems);
   std::vector<bool> farOff;
   for (const double residual : steps->ResidualF)
     farOff.push_back(std::fabs(residual) > FarOffSteps * BankStepF);

@@ -8,6 +8,7 @@ namespace zetl {
 namespace {
 
 using TProblem = TCalibrationFit::TProblem;
+using TPointProblem = TCalibrationFit::TPointProblem;
 
 struct TProblemText {
   TProblem Problem;
@@ -15,14 +16,34 @@ struct TProblemText {
   std::string_view English;
 };
 
-constexpr std::array<TProblemText, 4> ProblemTexts{{
+constexpr std::array<TProblemText, 5> ProblemTexts{{
     {TProblem::None, "", ""},
     {TProblem::NoPoints, "Žádné body kalibrace.", "no calibration points"},
     {TProblem::Contradicting, "Body si odporují: vyšší krok musí dát nižší kmitočet.",
      "the points contradict each other: a higher byte must give a lower frequency"},
     {TProblem::Degenerate, "Z těchto bodů nelze kalibraci spočítat.",
      "no real loop fits the points"},
+    {TProblem::FarOff, "Proložení nechává některý bod daleko: změřte jej znovu, nebo jej odeberte.",
+     "the fit leaves a point far off: measure it again or remove it"},
 }};
+
+struct TPointProblemText {
+  TPointProblem Problem;
+  std::string_view Czech;  // UTF-8
+  std::string_view English;
+};
+
+constexpr std::array<TPointProblemText, 3> PointProblemTexts{{
+    {TPointProblem::None, "", ""},
+    {TPointProblem::Contradicting, "odporuje jinému bodu", "contradicts another point"},
+    {TPointProblem::FarOff, "daleko od proložení", "far off the fit"},
+}};
+
+const TPointProblemText& TextOf(TPointProblem problem) {
+  for (const TPointProblemText& text : PointProblemTexts)
+    if (text.Problem == problem) return text;
+  return PointProblemTexts.front();
+}
 
 const TProblemText& TextOf(TProblem problem) {
   for (const TProblemText& text : ProblemTexts)
@@ -47,6 +68,36 @@ std::string Printed(double value, std::chars_format format, int precision,
 std::string_view CzechText(TProblem problem) { return TextOf(problem).Czech; }
 
 std::string_view EnglishText(TProblem problem) { return TextOf(problem).English; }
+
+std::string_view CzechText(TPointProblem problem) { return TextOf(problem).Czech; }
+
+std::string_view EnglishText(TPointProblem problem) { return TextOf(problem).English; }
+
+TCalibrationFit::TPointProblem PointProblem(const TCalibrationFit& fit, size_t point) {
+  return point < fit.PointProblems.size() ? fit.PointProblems[point] : TPointProblem::None;
+}
+
+std::string CzechStepsSummary(const TCalibrationFit& fit, std::string_view separator) {
+  const TBankSteps nominal = NominalSteps();
+  const TBankSteps fitted = FittedSteps(fit);
+  std::string text = "Kroky (jmenovitě → proloženo, pF):";
+  for (int32_t k = 0; k < BankStepCount; ++k)
+    text += std::string(k == 0 ? " " : "; ") +
+            Printed(nominal[k] * 1e12, std::chars_format::fixed, 0) + " → " +
+            Printed(fitted[k] * 1e12, std::chars_format::fixed, 1, separator);
+  return text;
+}
+
+std::string EnglishStepsSummary(const TCalibrationFit& fit) {
+  const TBankSteps nominal = NominalSteps();
+  const TBankSteps fitted = FittedSteps(fit);
+  std::string text = "steps (nominal -> fitted):";
+  for (int32_t k = 0; k < BankStepCount; ++k)
+    text += std::string(k == 0 ? " " : ", ") +
+            Printed(nominal[k] * 1e12, std::chars_format::fixed, 0) + " -> " +
+            Printed(fitted[k] * 1e12, std::chars_format::fixed, 2) + " pF";
+  return text;
+}
 
 std::string CzechFitSummary(const TCalibrationFit& fit, std::string_view separator) {
   const auto fixed = [&](double value, int decimals) {

@@ -150,5 +150,49 @@ TEST(SimulatedBankTest, OneOrTwoPointsGiveTheLinesBytes) {
   }
 }
 
+// Bad points are marked one by one and refuse the fit, so that no bent fit tunes every band.
+struct TBadPointCase {
+  const char* Name;
+  TCalibrationPoint Bad;
+  TCalibrationFit::TProblem Problem;
+  TCalibrationFit::TPointProblem PointProblem;
+};
+
+class BadPointTest : public testing::TestWithParam<TBadPointCase> {};
+
+TEST_P(BadPointTest, IsMarkedAndRefusesTheFit) {
+  const TBadPointCase& c = GetParam();
+  TSimulation simulation(TBankCase{2, 0.03, 0});
+  // With a byte c.Bad.Byte steps off the best at a fresh frequency, or with bit 7 flipped a few
+  // hertz from the first point when that is 0.
+  const TCalibrationPoint first = simulation.Points.front();
+  const double fresh = std::round(static_cast<double>(first.FrequencyHz) * 1.2);
+  simulation.Points.push_back(
+      c.Bad.Byte == 0 ? TCalibrationPoint{first.FrequencyHz + 3, first.Byte ^ 0x80}
+                      : TCalibrationPoint{static_cast<int64_t>(fresh),
+                                          simulation.Bank.BestByte(fresh) + c.Bad.Byte});
+  const double modelInductanceH = LoopInductance(DefaultParameters());
+  const TCalibrationFit fit = FitCalibration(simulation.Points, modelInductanceH);
+  EXPECT_EQ(fit.Problem, c.Problem);
+  ASSERT_EQ(fit.PointProblems.size(), simulation.Points.size());
+  EXPECT_EQ(fit.PointProblems.back(), c.PointProblem);
+  EXPECT_FALSE(CalibratedResonanceHz(fit, 100).has_value());
+  // The good points alone fit, and none of them is marked.
+  simulation.Points.pop_back();
+  const TCalibrationFit good = FitCalibration(simulation.Points, modelInductanceH);
+  EXPECT_TRUE(good.Usable());
+  EXPECT_TRUE(good.PointProblems.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calibration, BadPointTest,
+    testing::Values(
+        // A few hertz from another point's frequency, with a byte 128 steps away.
+        TBadPointCase{"FarByteAtAlmostTheSameFrequency",
+                      {0, 0},
+                      TCalibrationFit::TProblem::Contradicting,
+                      TCalibrationFit::TPointProblem::Contradicting}),
+    [](const auto& row) { return std::string(row.param.Name); });
+
 }  // namespace
 }  // namespace zetl
