@@ -1,5 +1,6 @@
 #include "bank_steps_fit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -134,45 +135,94 @@ std::optional<TBankStepsFit> FitBankSteps(std::span<const TCalibrationPoint> poi
   return fit;
 }
 
+namespace {
+
+// How far C(byte) - C(other) may lie from its nominal value with every step within twice its
+// tolerance: the nominal difference and that play.
+struct TDifference {
+  double NominalPF = 0;
+  double PlayPF = 0;
+};
+
+TDifference Difference(int32_t byte, int32_t other) {
+  const TBankSteps nominal = NominalSteps();
+  TDifference difference;
+  for (int32_t k = 0; k < BankStepCount; ++k) {
+    const int32_t bit = ((byte >> k) & 1) - ((other >> k) & 1);
+    difference.NominalPF += bit * nominal[k] / pF;
+    if (bit != 0) difference.PlayPF += 2 * StepToleranceF(k) / pF;
+  }
+  return difference;
+}
+
+// For each point still in, how many other points it contradicts: those on each byte are sorted
+// by capacitance, so a point is held against at most 256 ranges, whatever the number of points.
+std::vector<int32_t> ContradictionCounts(std::span<const double> capacitancePF,
+                                         std::span<const TCalibrationPoint> points,
+                                         const std::vector<bool>& leftOut) {
+  std::array<std::vector<double>, HighestControlByte + 1> onByte;
+  for (size_t i = 0; i < points.size(); ++i)
+    if (!leftOut[i]) onByte[points[i].Byte].push_back(capacitancePF[i]);
+  for (std::vector<double>& values : onByte) std::sort(values.begin(), values.end());
+  std::vector<int32_t> counts(points.size(), 0);
+  for (size_t i = 0; i < points.size(); ++i) {
+    if (leftOut[i]) continue;
+    for (int32_t other = 0; other <= HighestControlByte; ++other) {
+      const std::vector<double>& values = onByte[other];
+      if (values.empty()) continue;
+      // The other point's capacitance must lie within this window, a step of play each side.
+      const TDifference d = Difference(points[i].Byte, other);
+      const double lowest = capacitancePF[i] - d.NominalPF - d.PlayPF - StepPF;
+      const double highest = capacitancePF[i] - d.NominalPF + d.PlayPF + StepPF;
+      counts[i] += static_cast<int32_t>(
+          (std::lower_bound(values.begin(), values.end(), lowest) - values.begin()) +
+          (values.end() - std::upper_bound(values.begin(), values.end(), highest)));
+    }
+  }
+  return counts;
+}
+
+}  // namespace
+
 std::vector<bool> ContradictingPoints(std::span<const TCalibrationPoint> points,
                                       double inductanceH) {
-  // Only the extremes of each byte's capacitances can contradict, so each point is held
-  // against at most 256 bytes, whatever the number of points.
-  struct TSpan {
-    bool Any = false;
-    double Lowest = 0;
-    double Highest = 0;
-  };
-  std::array<TSpan, HighestControlByte + 1> spans{};
-  for (const TCalibrationPoint& point : points) {
-    TSpan& span = spans[point.Byte];
-    const double z = Capacitance(point, inductanceH) / pF;
-    span.Lowest = span.Any ? std::min(span.Lowest, z) : z;
-    span.Highest = span.Any ? std::max(span.Highest, z) : z;
-    span.Any = true;
-  }
-  const TBankSteps nominal = NominalSteps();
-  std::vector<bool> contradicting;
-  for (const TCalibrationPoint& point : points) {
-    const double z = Capacitance(point, inductanceH) / pF;
-    bool found = false;
-    for (int32_t other = 0; other <= HighestControlByte && !found; ++other) {
-      if (!spans[other].Any) continue;
-      // The range of C(point's byte) - C(other) with every step within twice its tolerance.
-      double lowest = 0;
-      double highest = 0;
-      for (int32_t k = 0; k < BankStepCount; ++k) {
-        const int32_t bit = ((point.Byte >> k) & 1) - ((other >> k) & 1);
-        const double play = 2 * StepToleranceF(k) / pF;
-        lowest += bit * nominal[k] / pF - (bit != 0 ? play : 0);
-        highest += bit * nominal[k] / pF + (bit != 0 ? play : 0);
-      }
-      found =
-          z - spans[other].Highest + StepPF < lowest || z - spans[other].Lowest - StepPF > highest;
+  std::vector<double> capacitancePF;
+  for (const TCalibrationPoint& point : points)
+    capacitancePF.push_back(Capacitance(point, inductanceH) / pF);
+  // The point that contradicts the most others is the one at fault, not each of the others it
+  // contradicts; those it leaves agreeing stay in. Of points that contradict as many, the one
+  // that the steps fitted to all points still in leave furthest off goes. After a few rounds a
+  // file this wrong is not worth sorting out: whatever still contradicts goes.
+  constexpr int32_t Rounds = 16;
+  std::vector<bool> leftOut(points.size(), false);
+  for (int32_t round = 0;; ++round) {
+    const std::vector<int32_t> counts = ContradictionCounts(capacitancePF, points, leftOut);
+    const int32_t most = counts.empty() ? 0 : *std::max_element(counts.begin(), counts.end());
+    if (most == 0) return leftOut;
+    if (round == Rounds) {
+      for (size_t i = 0; i < points.size(); ++i) leftOut[i] = leftOut[i] || counts[i] > 0;
+      return leftOut;
     }
-    contradicting.push_back(found);
+    std::vector<TCalibrationPoint> in;
+    std::vector<size_t> index;
+    for (size_t i = 0; i < points.size(); ++i)
+      if (!leftOut[i]) {
+        in.push_back(points[i]);
+        index.push_back(i);
+      }
+    const std::optional<TBankStepsFit> fit = FitBankSteps(in, inductanceH);
+    size_t worst = points.size();
+    for (size_t k = 0; k < in.size(); ++k) {
+      const size_t i = index[k];
+      if (counts[i] != most) continue;
+      if (!fit)
+        leftOut[i] = true;  // nothing to choose by: they all go
+      else if (worst == points.size() ||
+               std::fabs(fit->ResidualF[k]) > std::fabs(fit->ResidualF[worst]))
+        worst = k;
+    }
+    if (fit) leftOut[index[worst]] = true;
   }
-  return contradicting;
 }
 
 }  // namespace zetl

@@ -32,9 +32,10 @@ std::optional<TBankStepsFit> FitBankSteps(std::span<const TCalibrationPoint> poi
 // The variance of the bank's capacitance, fixed one included, at byte.
 double BankVarianceF2(const TBankCovariance& covariance, int32_t byte);
 
-// For each point, whether another point contradicts it: the capacitance between their bytes
-// cannot be what their frequencies say, with every step anywhere within twice its tolerance
-// and each point a step of play. inductanceH converts frequencies to capacitances.
+// For each point, whether it is left out because it contradicts other points: the capacitance
+// between their bytes cannot be what their frequencies say, with every step anywhere within twice
+// its tolerance and each point a step of play. inductanceH converts frequencies to capacitances.
+// An empty span gives an empty answer.
 std::vector<bool> ContradictingPoints(std::span<const TCalibrationPoint> points,
                                       double inductanceH);
 

@@ -110,12 +110,65 @@ TCalibrationFit FitLine(std::span<const TCalibrationPoint> points, double modelI
   return fit;
 }
 
-// Each point at fault marked, or nothing when none is.
-std::vector<TPointProblem> PointProblems(const std::vector<bool>& faulty, TPointProblem problem) {
-  if (std::find(faulty.begin(), faulty.end(), true) == faulty.end()) return {};
-  std::vector<TPointProblem> problems;
-  for (const bool fault : faulty) problems.push_back(fault ? problem : TPointProblem::None);
-  return problems;
+// Today's line, with the play its steps leave.
+TCalibrationFit LineWithPlay(std::span<const TCalibrationPoint> points, double modelInductanceH) {
+  TCalibrationFit line = FitCalibrationLine(points, modelInductanceH);
+  if (line.Usable())
+    if (const std::optional<TBankStepsFit> steps = FitBankSteps(points, line.InductanceH))
+      line.CovarianceF2 = steps->CovarianceF2;
+  return line;
+}
+
+// The points in that are not marked.
+std::vector<TCalibrationPoint> Kept(std::span<const TCalibrationPoint> points,
+                                    const std::vector<TPointProblem>& problems) {
+  std::vector<TCalibrationPoint> kept;
+  for (size_t i = 0; i < points.size(); ++i)
+    if (problems[i] == TPointProblem::None) kept.push_back(points[i]);
+  return kept;
+}
+
+// From three points that are not marked, the steps in place of the line: each round leaves out
+// the point the fit leaves furthest off, since that one bends the fit toward itself and so puts
+// good points off too. After a few rounds whatever is still off goes at once. Where the steps
+// cannot be fitted, fit keeps the line, through the points left in.
+void FitStepsLeavingOutFarOff(std::span<const TCalibrationPoint> points, double modelInductanceH,
+                              std::vector<TPointProblem>& problems, TCalibrationFit& fit) {
+  constexpr int32_t Rounds = 16;
+  const double lineInductanceH = fit.InductanceH;
+  for (int32_t round = 0;; ++round) {
+    const std::vector<TCalibrationPoint> kept = Kept(points, problems);
+    const std::optional<TBankStepsFit> steps =
+        kept.size() > 2 ? FitBankSteps(kept, lineInductanceH) : std::nullopt;
+    if (!steps) {
+      if (round > 0)
+        if (TCalibrationFit line = LineWithPlay(kept, modelInductanceH); line.Usable()) fit = line;
+      return;
+    }
+    size_t worst = 0;
+    for (size_t i = 1; i < kept.size(); ++i)
+      if (std::fabs(steps->ResidualF[i]) > std::fabs(steps->ResidualF[worst])) worst = i;
+    if (!(std::fabs(steps->ResidualF[worst]) > FarOffSteps * BankStepF)) {
+      TCalibrationFit stepsFit = fit;
+      stepsFit.InductanceH = steps->InductanceH;
+      stepsFit.FixedCapacitanceF = steps->FixedCapacitanceF;
+      stepsFit.StepsF = steps->StepsF;
+      stepsFit.CovarianceF2 = steps->CovarianceF2;
+      if (const std::optional<double> rms = RmsErrorHz(kept, stepsFit)) {
+        stepsFit.RmsErrorHz = *rms;
+        fit = stepsFit;
+      }
+      return;
+    }
+    // Back from the kept points' order to all points'.
+    for (size_t i = 0, k = 0; i < points.size(); ++i) {
+      if (problems[i] != TPointProblem::None) continue;
+      if (k == worst ||
+          (round == Rounds && std::fabs(steps->ResidualF[k]) > FarOffSteps * BankStepF))
+        problems[i] = TPointProblem::FarOff;
+      ++k;
+    }
+  }
 }
 
 }  // namespace
@@ -141,36 +194,34 @@ TCalibrationFit FitCalibrationLine(std::span<const TCalibrationPoint> points,
 }
 
 TCalibrationFit FitCalibration(std::span<const TCalibrationPoint> points, double modelInductanceH) {
-  TCalibrationFit fit = FitCalibrationLine(points, modelInductanceH);
-  // Points that contradict each other are named first: a line they bent or broke is no measure.
-  if (points.size() > 2 && modelInductanceH > 0 && std::isfinite(modelInductanceH)) {
-    const double inductanceH = fit.Usable() ? fit.InductanceH : modelInductanceH;
-    std::vector<TPointProblem> problems =
-        PointProblems(ContradictingPoints(points, inductanceH), TPointProblem::Contradicting);
-    if (!problems.empty()) return Refused(TProblem::Contradicting, std::move(problems));
+  const TCalibrationFit line = LineWithPlay(points, modelInductanceH);
+  // One or two points say nothing about the steps.
+  if (points.size() <= 2) return line;
+  // A point at fault is left out and named, never allowed to bend the fit or refuse what the
+  // others give: with it the line would have been no better.
+  // A point far enough off bends the line's inductance so that good points seem to contradict
+  // each other; the model's, a few per cent off, no point can bend. Whichever leaves fewer out.
+  std::vector<bool> contradicting = ContradictingPoints(points, modelInductanceH);
+  if (line.Usable()) {
+    std::vector<bool> byLine = ContradictingPoints(points, line.InductanceH);
+    if (std::count(byLine.begin(), byLine.end(), true) <
+        std::count(contradicting.begin(), contradicting.end(), true))
+      contradicting = std::move(byLine);
   }
-  if (!fit.Usable()) return fit;
-
-  const std::optional<TBankStepsFit> steps = FitBankSteps(points, fit.InductanceH);
-  // One or two points say nothing about the steps: the line, with the play its steps leave.
-  if (points.size() <= 2) {
-    if (steps) fit.CovarianceF2 = steps->CovarianceF2;
-    return fit;
+  std::vector<TPointProblem> problems;
+  for (const bool contradicts : contradicting)
+    problems.push_back(contradicts ? TPointProblem::Contradicting : TPointProblem::None);
+  const std::vector<TCalibrationPoint> kept = Kept(points, problems);
+  TCalibrationFit fit = LineWithPlay(kept, modelInductanceH);
+  if (!fit.Usable()) {
+    const bool anyContradicting = kept.size() < points.size();
+    return Refused(anyContradicting ? TProblem::Contradicting : fit.Problem,
+                   anyContradicting ? problems : std::vector<TPointProblem>{});
   }
-  if (!steps) return Refused(TProblem::Degenerate);
-  std::vector<bool> farOff;
-  for (const double residual : steps->ResidualF)
-    farOff.push_back(std::fabs(residual) > FarOffSteps * BankStepF);
-  fit.PointProblems = PointProblems(farOff, TPointProblem::FarOff);
-  if (!fit.PointProblems.empty()) return Refused(TProblem::FarOff, fit.PointProblems);
-
-  fit.InductanceH = steps->InductanceH;
-  fit.FixedCapacitanceF = steps->FixedCapacitanceF;
-  fit.StepsF = steps->StepsF;
-  fit.CovarianceF2 = steps->CovarianceF2;
-  const std::optional<double> rms = RmsErrorHz(points, fit);
-  if (!rms) return Refused(TProblem::Degenerate);
-  fit.RmsErrorHz = *rms;
+  FitStepsLeavingOutFarOff(points, modelInductanceH, problems, fit);
+  if (std::any_of(problems.begin(), problems.end(),
+                  [](TPointProblem problem) { return problem != TPointProblem::None; }))
+    fit.PointProblems = std::move(problems);
   return fit;
 }
 

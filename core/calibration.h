@@ -39,8 +39,9 @@ struct TCalibrationFit {
     NoPoints,
     Contradicting,  // the bank cannot give the bytes at those frequencies (see PointProblems)
     Degenerate,     // no real, positive loop fits the points
-    FarOff,         // the fit leaves a point more than two steps off (see PointProblems)
   };
+  // Why a point is left out of a fit: the bank cannot give its byte at its frequency beside the
+  // other points', or the steps fitted to the others leave it more than two steps off.
   enum class TPointProblem { None, Contradicting, FarOff };
 
   TProblem Problem = TProblem::NoPoints;
@@ -52,7 +53,8 @@ struct TCalibrationFit {
   std::optional<TBankSteps> StepsF;
   // Of the fixed capacitance and the steps, the points' play and the steps' tolerance.
   TBankCovariance CovarianceF2{};
-  // One entry for each point, in their order, when a point is at fault; else empty.
+  // One entry for each point, in their order, when a point is at fault and left out; else empty.
+  // A usable fit stands on the points that are not.
   std::vector<TPointProblem> PointProblems;
 
   bool Usable() const { return Problem == TProblem::None; }

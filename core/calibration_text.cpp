@@ -16,15 +16,13 @@ struct TProblemText {
   std::string_view English;
 };
 
-constexpr std::array<TProblemText, 5> ProblemTexts{{
+constexpr std::array<TProblemText, 4> ProblemTexts{{
     {TProblem::None, "", ""},
     {TProblem::NoPoints, "Žádné body kalibrace.", "no calibration points"},
     {TProblem::Contradicting, "Body si odporují: vyšší krok musí dát nižší kmitočet.",
      "the points contradict each other: a higher byte must give a lower frequency"},
     {TProblem::Degenerate, "Z těchto bodů nelze kalibraci spočítat.",
      "no real loop fits the points"},
-    {TProblem::FarOff, "Proložení nechává některý bod daleko: změřte jej znovu, nebo jej odeberte.",
-     "the fit leaves a point far off: measure it again or remove it"},
 }};
 
 struct TPointProblemText {
@@ -35,8 +33,9 @@ struct TPointProblemText {
 
 constexpr std::array<TPointProblemText, 3> PointProblemTexts{{
     {TPointProblem::None, "", ""},
-    {TPointProblem::Contradicting, "odporuje jinému bodu", "contradicts another point"},
-    {TPointProblem::FarOff, "daleko od proložení", "far off the fit"},
+    {TPointProblem::Contradicting, "odporuje jiným bodům, vynechán",
+     "contradicts other points, left out"},
+    {TPointProblem::FarOff, "daleko od proložení, vynechán", "far off the fit, left out"},
 }};
 
 const TPointProblemText& TextOf(TPointProblem problem) {

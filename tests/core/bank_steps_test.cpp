@@ -150,49 +150,78 @@ TEST(SimulatedBankTest, OneOrTwoPointsGiveTheLinesBytes) {
   }
 }
 
-// Bad points are marked one by one and refuse the fit, so that no bent fit tunes every band.
+// A point at fault is marked and left out: the others fit as if it had never been measured, and
+// points that today's line takes never leave the calibration unusable.
 struct TBadPointCase {
   const char* Name;
-  TCalibrationPoint Bad;
-  TCalibrationFit::TProblem Problem;
-  TCalibrationFit::TPointProblem PointProblem;
+  double FrequencyFactor;  // the bad point's frequency over the first point's
+  int32_t ByteOff;         // its byte less the truly best byte there
+  int32_t ByteFlip;        // bits flipped in that byte
+  TCalibrationFit::TPointProblem Problem;
+  TCalibrationFit::TPointProblem OrProblem;  // whether it contradicts depends on the bank
 };
 
 class BadPointTest : public testing::TestWithParam<TBadPointCase> {};
 
-TEST_P(BadPointTest, IsMarkedAndRefusesTheFit) {
+TEST_P(BadPointTest, IsMarkedAndLeftOutAndTheOthersStillFit) {
   const TBadPointCase& c = GetParam();
-  TSimulation simulation(TBankCase{2, 0.03, 0});
-  // With a byte c.Bad.Byte steps off the best at a fresh frequency, or with bit 7 flipped a few
-  // hertz from the first point when that is 0.
-  const TCalibrationPoint first = simulation.Points.front();
-  const double fresh = std::round(static_cast<double>(first.FrequencyHz) * 1.2);
-  simulation.Points.push_back(
-      c.Bad.Byte == 0 ? TCalibrationPoint{first.FrequencyHz + 3, first.Byte ^ 0x80}
-                      : TCalibrationPoint{static_cast<int64_t>(fresh),
-                                          simulation.Bank.BestByte(fresh) + c.Bad.Byte});
   const double modelInductanceH = LoopInductance(DefaultParameters());
-  const TCalibrationFit fit = FitCalibration(simulation.Points, modelInductanceH);
-  EXPECT_EQ(fit.Problem, c.Problem);
-  ASSERT_EQ(fit.PointProblems.size(), simulation.Points.size());
-  EXPECT_EQ(fit.PointProblems.back(), c.PointProblem);
-  EXPECT_FALSE(CalibratedResonanceHz(fit, 100).has_value());
-  // The good points alone fit, and none of them is marked.
-  simulation.Points.pop_back();
-  const TCalibrationFit good = FitCalibration(simulation.Points, modelInductanceH);
-  EXPECT_TRUE(good.Usable());
-  EXPECT_TRUE(good.PointProblems.empty());
+  for (const unsigned seed : {1U, 2U, 3U, 4U}) {
+    TSimulation simulation(TBankCase{seed, 0.03, 0});
+    const TCalibrationFit good = FitCalibration(simulation.Points, modelInductanceH);
+    ASSERT_TRUE(good.Usable());
+    ASSERT_TRUE(good.PointProblems.empty());
+    const double f =
+        std::round(static_cast<double>(simulation.Points.front().FrequencyHz) * c.FrequencyFactor);
+    const int32_t bad = (simulation.Bank.BestByte(f) + c.ByteOff) ^ c.ByteFlip;
+    ASSERT_GE(bad, 0);
+    ASSERT_LE(bad, HighestControlByte);
+    std::vector<TCalibrationPoint> points = simulation.Points;
+    points.insert(points.begin() + 5, {static_cast<int64_t>(f), bad});
+
+    const TCalibrationFit fit = FitCalibration(points, modelInductanceH);
+    ASSERT_TRUE(fit.Usable()) << seed;
+    ASSERT_EQ(fit.PointProblems.size(), points.size()) << seed;
+    for (size_t i = 0; i < points.size(); ++i) {
+      if (i != 5) {
+        EXPECT_EQ(fit.PointProblems[i], TCalibrationFit::TPointProblem::None) << seed;
+      }
+    }
+    EXPECT_TRUE(fit.PointProblems[5] == c.Problem || fit.PointProblems[5] == c.OrProblem) << seed;
+    ASSERT_TRUE(fit.StepsF.has_value());
+    for (int32_t k = 0; k < BankStepCount; ++k)
+      EXPECT_DOUBLE_EQ((*fit.StepsF)[k], (*good.StepsF)[k]) << seed << " step " << k;
+    EXPECT_DOUBLE_EQ(fit.RmsErrorHz, good.RmsErrorHz) << seed;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Calibration, BadPointTest,
     testing::Values(
-        // A few hertz from another point's frequency, with a byte 128 steps away.
-        TBadPointCase{"FarByteAtAlmostTheSameFrequency",
-                      {0, 0},
-                      TCalibrationFit::TProblem::Contradicting,
+        // The same frequency, give or take a few hertz, with a byte 128 steps away.
+        TBadPointCase{"FarByteAtAlmostTheSameFrequency", 1.000001, 0, 0x80,
+                      TCalibrationFit::TPointProblem::Contradicting,
+                      TCalibrationFit::TPointProblem::Contradicting},
+        // A slip of the hand: a few steps off the best byte.
+        TBadPointCase{"AFewStepsOff", 1.2, 8, 0, TCalibrationFit::TPointProblem::FarOff,
                       TCalibrationFit::TPointProblem::Contradicting}),
     [](const auto& row) { return std::string(row.param.Name); });
+
+// Where the others leave too few points for the steps, the line through them is kept.
+TEST(BadPointTest, WithTooFewPointsLeftTheLineThroughThemIsKept) {
+  const double modelInductanceH = LoopInductance(DefaultParameters());
+  // No bank's steps give 30 and 29 MHz one step apart and 3 MHz one step further.
+  const std::vector<TCalibrationPoint> points{{30'000'000, 0}, {29'000'000, 1}, {3'000'000, 2}};
+  const TCalibrationFit fit = FitCalibration(points, modelInductanceH);
+  ASSERT_TRUE(fit.Usable());
+  EXPECT_FALSE(fit.StepsF.has_value());
+  EXPECT_EQ(fit.PointProblems,
+            (std::vector{TCalibrationFit::TPointProblem::None, TCalibrationFit::TPointProblem::None,
+                         TCalibrationFit::TPointProblem::Contradicting}));
+  const TCalibrationFit line = FitCalibrationLine(std::span(points).first(2), modelInductanceH);
+  EXPECT_EQ(fit.InductanceH, line.InductanceH);
+  EXPECT_EQ(fit.FixedCapacitanceF, line.FixedCapacitanceF);
+}
 
 }  // namespace
 }  // namespace zetl

@@ -198,12 +198,6 @@ INSTANTIATE_TEST_SUITE_P(
                      {{7'000'000, 80}, {7'000'000, 90}},
                      1.5e-6,
                      TProblem::Contradicting},
-        // A line so steep that it leaves no capacitance at the lowest byte: no bank's steps
-        // give 30 and 29 MHz one step apart and 3 MHz one step further.
-        TRefusedCase{"NoRealResonanceAtAPoint",
-                     {{30'000'000, 0}, {29'000'000, 1}, {3'000'000, 2}},
-                     1.5e-6,
-                     TProblem::Contradicting},
         // One byte leans on the model, which a loop smaller than its wire breaks.
         TRefusedCase{"ModelInductanceNegative", {{7'000'000, 80}}, -1e-6, TProblem::Degenerate},
         TRefusedCase{"ModelInductanceNaN",
