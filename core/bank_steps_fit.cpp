@@ -95,8 +95,9 @@ std::optional<TBankStepsFit> FitBankSteps(std::span<const TCalibrationPoint> poi
   }
   std::array<double, BankStepCount> stepWeight{};
   for (int32_t k = 0; k < BankStepCount; ++k) {
-    const double tolerancePF = StepToleranceF(k) / pF;
-    stepWeight[k] = 1 / (tolerancePF * tolerancePF);
+    // The tolerance bounds the step, anywhere within it alike, as the half step bounds a point.
+    const double deviationPF = StepToleranceF(k) / pF / std::numbers::sqrt3;
+    stepWeight[k] = 1 / (deviationPF * deviationPF);
     normal[(1 + k) * N + 1 + k] += stepWeight[k];
     right[1 + k] += stepWeight[k] * nominal[k] / pF;
   }

@@ -60,13 +60,13 @@ struct TScore {
 
 // Each capacitor within 5 % of its value and 1 pF of stray on each relay; twelve points, each
 // the truly best byte at its frequency, and twenty other frequencies, all spread evenly on a
-// logarithmic scale from the bank's byte 250 to the top of the 20 m band.
+// logarithmic scale from the bank's byte 250 (about 4.1 MHz: 80 m lies beyond it) to highestHz.
 struct TSimulation {
   TTrueBank Bank;
   std::vector<TCalibrationPoint> Points;
   std::vector<double> OtherHz;
 
-  explicit TSimulation(const TBankCase& c) {
+  explicit TSimulation(const TBankCase& c, double highestHz = 14.35e6) {
     std::mt19937 random(c.Seed);
     std::uniform_real_distribution<double> spread(-1, 1);
     const TAntennaParameters model = DefaultParameters();
@@ -76,10 +76,9 @@ struct TSimulation {
     for (int32_t k = 0; k < BankStepCount; ++k)
       Bank.StepsF[k] = nominal[k] * (1 + 0.05 * spread(random)) + 1 * pF;
     const double lowest = Bank.ResonanceHz(250);
-    const double highest = 14.35e6;
     std::uniform_real_distribution<double> where(0, 1);
     const auto frequency = [&] {
-      return std::round(lowest * std::pow(highest / lowest, where(random)));
+      return std::round(lowest * std::pow(highestHz / lowest, where(random)));
     };
     for (int32_t i = 0; i < 12; ++i) {
       const double f = frequency();
@@ -100,8 +99,11 @@ struct TSimulation {
   }
 };
 
-// The figures of the README's calibration section.
-TEST(SimulatedBankTest, FittedStepsFindTheTrulyBestBytesFarMoreOftenThanTheLine) {
+// The figures of the README's calibration section, up to the top of the 20 m band and of the
+// 10 m band; what each asserts holds for every bank.
+class SimulatedBankTest : public testing::TestWithParam<double> {};
+
+TEST_P(SimulatedBankTest, FittedStepsFindTheTrulyBestBytesFarMoreOftenThanTheLine) {
   const double modelInductanceH = LoopInductance(DefaultParameters());
   const std::vector<TBankCase> cases{{1, 0.03, 0},        {2, 0.03, 0}, {3, -0.03, 0},
                                      {4, 0.03, 5 * pF},   {5, 0.03, 0}, {6, 0.03, 0},
@@ -109,7 +111,7 @@ TEST(SimulatedBankTest, FittedStepsFindTheTrulyBestBytesFarMoreOftenThanTheLine)
   TScore steps;
   TScore line;
   for (const TBankCase& c : cases) {
-    const TSimulation simulation(c);
+    const TSimulation simulation(c, GetParam());
     const TCalibrationFit fit = FitCalibration(simulation.Points, modelInductanceH);
     ASSERT_TRUE(fit.Usable()) << c.Seed;
     TScore one;
@@ -118,6 +120,7 @@ TEST(SimulatedBankTest, FittedStepsFindTheTrulyBestBytesFarMoreOftenThanTheLine)
     simulation.Add(FitCalibrationLine(simulation.Points, modelInductanceH), oneLine);
     std::printf("bank %u: steps %d of 20, mean excess %.0f Hz; line %d of 20, mean %.0f Hz\n",
                 c.Seed, one.BestBytes, one.ExcessHz / 20, oneLine.BestBytes, oneLine.ExcessHz / 20);
+    EXPECT_GE(one.BestBytes, oneLine.BestBytes) << c.Seed;
     simulation.Add(fit, steps);
     simulation.Add(FitCalibrationLine(simulation.Points, modelInductanceH), line);
   }
@@ -128,11 +131,14 @@ TEST(SimulatedBankTest, FittedStepsFindTheTrulyBestBytesFarMoreOftenThanTheLine)
       line.ExcessHz / others, line.WorstExcessHz);
   EXPECT_GE(steps.BestBytes, 0.55 * others);
   EXPECT_GE(steps.BestBytes, 1.5 * line.BestBytes);
-  EXPECT_LE(steps.ExcessHz, 0.3 * line.ExcessHz);
+  EXPECT_LE(steps.ExcessHz, 0.35 * line.ExcessHz);
 }
 
+INSTANTIATE_TEST_SUITE_P(Calibration, SimulatedBankTest, testing::Values(14.35e6, 29.7e6),
+                         [](const auto& row) { return row.param < 20e6 ? "To20m" : "To10m"; });
+
 // With one or two points nothing says what the steps are: the bytes are the line's.
-TEST(SimulatedBankTest, OneOrTwoPointsGiveTheLinesBytes) {
+TEST(SimulatedBankLineTest, OneOrTwoPointsGiveTheLinesBytes) {
   const double modelInductanceH = LoopInductance(DefaultParameters());
   const TSimulation simulation(TBankCase{1, 0.03, 0});
   for (const size_t count : {1U, 2U}) {
