@@ -195,8 +195,8 @@ TCalibrationFit FitCalibrationLine(std::span<const TCalibrationPoint> points,
 
 TCalibrationFit FitCalibration(std::span<const TCalibrationPoint> points, double modelInductanceH) {
   const TCalibrationFit line = LineWithPlay(points, modelInductanceH);
-  // One or two points say nothing about the steps.
-  if (points.size() <= 2) return line;
+  // One or two points say nothing about the steps; a point no bank can give is no measure.
+  if (points.size() <= 2 || !std::all_of(points.begin(), points.end(), IsMeasurable)) return line;
   // A point at fault is left out and named, never allowed to bend the fit or refuse what the
   // others give: with it the line would have been no better.
   // A point far enough off bends the line's inductance so that good points seem to contradict

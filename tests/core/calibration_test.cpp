@@ -208,6 +208,10 @@ INSTANTIATE_TEST_SUITE_P(
                      {{7'000'000, 80}, {5'000'000, 256}},
                      1.5e-6,
                      TProblem::Degenerate},
+        TRefusedCase{"ByteOutsideTheBankAmongThree",
+                     {{7'000'000, 80}, {5'000'000, 256}, {6'000'000, 120}},
+                     1.5e-6,
+                     TProblem::Degenerate},
         TRefusedCase{"ZeroHertz", {{0, 80}, {5'000'000, 100}}, 1.5e-6, TProblem::Degenerate}),
     [](const auto& row) { return std::string(row.param.Name); });
 
