@@ -135,21 +135,22 @@ std::vector<TCalibrationPoint> Kept(std::span<const TCalibrationPoint> points,
 void FitStepsLeavingOutFarOff(std::span<const TCalibrationPoint> points, double modelInductanceH,
                               std::vector<TPointProblem>& problems, TCalibrationFit& fit) {
   constexpr int32_t Rounds = 16;
-  const double lineInductanceH = fit.InductanceH;
   for (int32_t round = 0;; ++round) {
     const std::vector<TCalibrationPoint> kept = Kept(points, problems);
+    // The steps are scaled by the line of the points in, so that one left out leaves no trace.
+    const TCalibrationFit line = round == 0 ? fit : LineWithPlay(kept, modelInductanceH);
+    if (!line.Usable()) return;
     const std::optional<TBankStepsFit> steps =
-        kept.size() > 2 ? FitBankSteps(kept, lineInductanceH) : std::nullopt;
+        kept.size() > 2 ? FitBankSteps(kept, line.InductanceH) : std::nullopt;
     if (!steps) {
-      if (round > 0)
-        if (TCalibrationFit line = LineWithPlay(kept, modelInductanceH); line.Usable()) fit = line;
+      fit = line;
       return;
     }
     size_t worst = 0;
     for (size_t i = 1; i < kept.size(); ++i)
       if (std::fabs(steps->ResidualF[i]) > std::fabs(steps->ResidualF[worst])) worst = i;
     if (!(std::fabs(steps->ResidualF[worst]) > FarOffSteps * BankStepF)) {
-      TCalibrationFit stepsFit = fit;
+      TCalibrationFit stepsFit = line;
       stepsFit.InductanceH = steps->InductanceH;
       stepsFit.FixedCapacitanceF = steps->FixedCapacitanceF;
       stepsFit.StepsF = steps->StepsF;

@@ -213,6 +213,26 @@ INSTANTIATE_TEST_SUITE_P(
                       TCalibrationFit::TPointProblem::Contradicting}),
     [](const auto& row) { return std::string(row.param.Name); });
 
+// Six steps off at byte 240, where no other point lies near enough in its bits to contradict it,
+// but the steps the others pin leave it far off.
+TEST(BadPointTest, FarOffTheOthersStepsIsMarkedAndLeftOut) {
+  const double modelInductanceH = LoopInductance(DefaultParameters());
+  // The model's own loop at nine bytes, each frequency its byte's resonance.
+  std::vector<TCalibrationPoint> points{{5971766, 118}, {4552980, 203}, {4917781, 174},
+                                        {4821748, 181}, {5646208, 132}, {5522100, 138},
+                                        {9363177, 48},  {4249774, 233}, {4393550, 218}};
+  const TCalibrationFit good = FitCalibration(points, modelInductanceH);
+  points.push_back({4187340, 246});
+  const TCalibrationFit fit = FitCalibration(points, modelInductanceH);
+  ASSERT_TRUE(fit.Usable());
+  std::vector<TCalibrationFit::TPointProblem> expected(points.size(),
+                                                       TCalibrationFit::TPointProblem::None);
+  expected.back() = TCalibrationFit::TPointProblem::FarOff;
+  EXPECT_EQ(fit.PointProblems, expected);
+  ASSERT_TRUE(fit.StepsF && good.StepsF);
+  EXPECT_EQ(*fit.StepsF, *good.StepsF);
+}
+
 // Where the others leave too few points for the steps, the line through them is kept.
 TEST(BadPointTest, WithTooFewPointsLeftTheLineThroughThemIsKept) {
   const double modelInductanceH = LoopInductance(DefaultParameters());
