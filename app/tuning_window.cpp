@@ -254,14 +254,14 @@ void TTuningWindow::ShowCalibration() {
   int row = 0;
   for (const zetl::TCalibrationPoint& point : calibration.Points) {
     const auto resonance = zetl::CalibratedResonanceHz(fit, point.Byte);
-    // A point at fault says why where its error would stand, since the fit is refused.
+    // A point at fault says why where its error would stand: the fit leaves it out.
     const auto problem = zetl::PointProblem(fit, static_cast<size_t>(row));
     const QStringList cells{
         Kilohertz(static_cast<double>(point.FrequencyHz)), QString::number(point.Byte),
         resonance ? Kilohertz(*resonance) : QStringLiteral("–"),
-        resonance ? Kilohertz(*resonance - static_cast<double>(point.FrequencyHz))
-        : problem != zetl::TCalibrationFit::TPointProblem::None ? Text(zetl::CzechText(problem))
-                                                                : QStringLiteral("–")};
+        problem != zetl::TCalibrationFit::TPointProblem::None ? Text(zetl::CzechText(problem))
+        : resonance ? Kilohertz(*resonance - static_cast<double>(point.FrequencyHz))
+                    : QStringLiteral("–")};
     for (int column = 0; column < cells.size(); ++column) {
       auto* item = new QTableWidgetItem(cells[column]);
       item->setData(Qt::UserRole, QVariant::fromValue<qint64>(point.FrequencyHz));
