@@ -42,23 +42,22 @@ void BM_FitLine(benchmark::State& state) {
 }
 BENCHMARK(BM_FitLine);
 
-void BM_ByteOnSteps(benchmark::State& state) {
-  const zetl::TCalibrationFit fit = zetl::FitCalibration(Points(), ModelInductanceH);
+// The byte for frequencies from 40 m to 20 m, each a little above the one before.
+void TimeBytes(benchmark::State& state, const zetl::TCalibrationFit& fit) {
   double f = 7.0e6;
   for (auto _ : state) {
     benchmark::DoNotOptimize(zetl::CalibratedByte(fit, f));
     f = f < 14e6 ? f * 1.01 : 7.0e6;
   }
 }
+
+void BM_ByteOnSteps(benchmark::State& state) {
+  TimeBytes(state, zetl::FitCalibration(Points(), ModelInductanceH));
+}
 BENCHMARK(BM_ByteOnSteps);
 
 void BM_ByteOnLine(benchmark::State& state) {
-  const zetl::TCalibrationFit fit = zetl::FitCalibrationLine(Points(), ModelInductanceH);
-  double f = 7.0e6;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(zetl::CalibratedByte(fit, f));
-    f = f < 14e6 ? f * 1.01 : 7.0e6;
-  }
+  TimeBytes(state, zetl::FitCalibrationLine(Points(), ModelInductanceH));
 }
 BENCHMARK(BM_ByteOnLine);
 

@@ -10,13 +10,15 @@ namespace {
 using TProblem = TCalibrationFit::TProblem;
 using TPointProblem = TCalibrationFit::TPointProblem;
 
-struct TProblemText {
-  TProblem Problem;
+// One table per kind of problem, each row its texts.
+template <class TKind>
+struct TText {
+  TKind Problem;
   std::string_view Czech;  // UTF-8
   std::string_view English;
 };
 
-constexpr std::array<TProblemText, 4> ProblemTexts{{
+constexpr std::array<TText<TProblem>, 4> ProblemTexts{{
     {TProblem::None, "", ""},
     {TProblem::NoPoints, "Žádné body kalibrace.", "no calibration points"},
     {TProblem::Contradicting, "Body si odporují: vyšší krok musí dát nižší kmitočet.",
@@ -25,29 +27,19 @@ constexpr std::array<TProblemText, 4> ProblemTexts{{
      "no real loop fits the points"},
 }};
 
-struct TPointProblemText {
-  TPointProblem Problem;
-  std::string_view Czech;  // UTF-8
-  std::string_view English;
-};
-
-constexpr std::array<TPointProblemText, 3> PointProblemTexts{{
+constexpr std::array<TText<TPointProblem>, 3> PointProblemTexts{{
     {TPointProblem::None, "", ""},
     {TPointProblem::Contradicting, "odporuje jiným bodům, vynechán",
      "contradicts other points, left out"},
     {TPointProblem::FarOff, "daleko od proložení, vynechán", "far off the fit, left out"},
 }};
 
-const TPointProblemText& TextOf(TPointProblem problem) {
-  for (const TPointProblemText& text : PointProblemTexts)
+// The row of problem, or the table's first (None, no text).
+template <class TKind, size_t Size>
+const TText<TKind>& TextOf(const std::array<TText<TKind>, Size>& texts, TKind problem) {
+  for (const TText<TKind>& text : texts)
     if (text.Problem == problem) return text;
-  return PointProblemTexts.front();
-}
-
-const TProblemText& TextOf(TProblem problem) {
-  for (const TProblemText& text : ProblemTexts)
-    if (text.Problem == problem) return text;
-  return ProblemTexts.front();
+  return texts.front();
 }
 
 // to_chars, not printf: the process locale must not put its own separator in.
@@ -64,13 +56,17 @@ std::string Printed(double value, std::chars_format format, int precision,
 
 }  // namespace
 
-std::string_view CzechText(TProblem problem) { return TextOf(problem).Czech; }
+std::string_view CzechText(TProblem problem) { return TextOf(ProblemTexts, problem).Czech; }
 
-std::string_view EnglishText(TProblem problem) { return TextOf(problem).English; }
+std::string_view EnglishText(TProblem problem) { return TextOf(ProblemTexts, problem).English; }
 
-std::string_view CzechText(TPointProblem problem) { return TextOf(problem).Czech; }
+std::string_view CzechText(TPointProblem problem) {
+  return TextOf(PointProblemTexts, problem).Czech;
+}
 
-std::string_view EnglishText(TPointProblem problem) { return TextOf(problem).English; }
+std::string_view EnglishText(TPointProblem problem) {
+  return TextOf(PointProblemTexts, problem).English;
+}
 
 TCalibrationFit::TPointProblem PointProblem(const TCalibrationFit& fit, size_t point) {
   return point < fit.PointProblems.size() ? fit.PointProblems[point] : TPointProblem::None;
