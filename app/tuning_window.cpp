@@ -164,6 +164,9 @@ QGroupBox* TTuningWindow::BuildCalibrationGroup() {
   FitSummary = new QLabel;
   FitSummary->setObjectName(QStringLiteral("FitSummary"));
   FitSummary->setWordWrap(true);
+  StepsSummary = new QLabel;
+  StepsSummary->setObjectName(QStringLiteral("StepsSummary"));
+  StepsSummary->setWordWrap(true);
   CalibrationStatus = new QLabel;
   CalibrationStatus->setObjectName(QStringLiteral("CalibrationStatus"));
   CalibrationStatus->setWordWrap(true);
@@ -172,6 +175,7 @@ QGroupBox* TTuningWindow::BuildCalibrationGroup() {
   layout->addWidget(Points);
   layout->addLayout(buttons);
   layout->addWidget(FitSummary);
+  layout->addWidget(StepsSummary);
   layout->addWidget(CalibrationStatus);
   return group;
 }
@@ -247,11 +251,14 @@ void TTuningWindow::ShowCalibration() {
   int row = 0;
   for (const zetl::TCalibrationPoint& point : calibration.Points) {
     const auto resonance = zetl::CalibratedResonanceHz(fit, point.Byte);
+    // A point at fault says why where its error would stand: the fit leaves it out.
+    const auto problem = zetl::PointProblem(fit, static_cast<size_t>(row));
     const QStringList cells{
         Kilohertz(static_cast<double>(point.FrequencyHz)), QString::number(point.Byte),
         resonance ? Kilohertz(*resonance) : QStringLiteral("–"),
-        resonance ? Kilohertz(*resonance - static_cast<double>(point.FrequencyHz))
-                  : QStringLiteral("–")};
+        problem != zetl::TCalibrationFit::TPointProblem::None ? Text(zetl::CzechText(problem))
+        : resonance ? Kilohertz(*resonance - static_cast<double>(point.FrequencyHz))
+                    : QStringLiteral("–")};
     for (int column = 0; column < cells.size(); ++column) {
       auto* item = new QTableWidgetItem(cells[column]);
       item->setData(Qt::UserRole, QVariant::fromValue<qint64>(point.FrequencyHz));
@@ -261,11 +268,14 @@ void TTuningWindow::ShowCalibration() {
     ++row;
   }
   UseCalibration->setChecked(calibration.InUse);
-  if (fit.Usable())
+  if (fit.Usable()) {
     FitSummary->setText(Text(zetl::CzechFitSummary(fit, zetl::CurrentDecimalSeparator())));
-  else
+    StepsSummary->setText(Text(zetl::CzechStepsSummary(fit, zetl::CurrentDecimalSeparator())));
+  } else {
     FitSummary->setText(QStringLiteral("Kalibraci nelze použít: ") +
                         Text(zetl::CzechText(fit.Problem)));
+    StepsSummary->clear();
+  }
   QStringList notes;
   // Each time, since every calculation then sends the model's byte.
   if (calibration.InUse && !fit.Usable()) notes << Text(zetl::CalibrationNotUsedText(fit.Problem));

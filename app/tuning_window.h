@@ -62,5 +62,6 @@ class TTuningWindow : public QWidget {
   QPushButton* RemovePointButton = nullptr;
   QCheckBox* UseCalibration = nullptr;
   QLabel* FitSummary = nullptr;
+  QLabel* StepsSummary = nullptr;
   QLabel* CalibrationStatus = nullptr;
 };

@@ -15,6 +15,7 @@ namespace {
 void PrintCalibration(const TLoopController& loop) {
   QTextStream out(stdout);
   const TCalibrationFit fit = loop.CalibrationFit();
+  size_t index = 0;
   for (const TCalibrationPoint& point : loop.Calibration().Points) {
     out << point.FrequencyHz << " Hz  byte " << point.Byte;
     if (const auto resonance = CalibratedResonanceHz(fit, point.Byte))
@@ -24,10 +25,14 @@ void PrintCalibration(const TLoopController& loop) {
           << QString::asprintf(
                  "%+.0f", std::round(*resonance - static_cast<double>(point.FrequencyHz)) + 0.0)
           << " Hz";
+    if (const auto problem = PointProblem(fit, index++);
+        problem != TCalibrationFit::TPointProblem::None)
+      out << "  " << QString::fromUtf8(EnglishText(problem));
     out << "\n";
   }
   if (fit.Usable())
-    out << QString::fromStdString(EnglishFitSummary(fit)) << "\n";
+    out << QString::fromStdString(EnglishFitSummary(fit)) << "\n"
+        << QString::fromStdString(EnglishStepsSummary(fit)) << "\n";
   else
     out << "not usable: " << QString::fromUtf8(EnglishText(fit.Problem)) << "\n";
   out << "in use: "

@@ -13,16 +13,25 @@ QString CalibrationNotUsedWarning(const TLoopController& loop) {
 }
 
 QJsonObject CalibrationJson(const TLoopController& loop) {
-  QJsonArray points;
-  for (const TCalibrationPoint& point : loop.Calibration().Points)
-    points.append(QJsonObject{{"frequency_hz", static_cast<qint64>(point.FrequencyHz)},
-                              {"byte", point.Byte}});
   const TCalibrationFit fit = loop.CalibrationFit();
+  QJsonArray points;
+  size_t index = 0;
+  for (const TCalibrationPoint& point : loop.Calibration().Points) {
+    QJsonObject json{{"frequency_hz", static_cast<qint64>(point.FrequencyHz)},
+                     {"byte", point.Byte}};
+    if (const auto problem = PointProblem(fit, index++);
+        problem != TCalibrationFit::TPointProblem::None)
+      json.insert("problem", QString::fromUtf8(EnglishText(problem)));
+    points.append(json);
+  }
+  QJsonArray steps;
+  for (const double step : FittedSteps(fit)) steps.append(step * 1e12);
   const auto figure = [&](double value) { return fit.Usable() ? QJsonValue(value) : QJsonValue(); };
   QJsonObject json{{"in_use", loop.CalibrationApplies()},
                    {"points", points},
                    {"inductance_h", figure(fit.InductanceH)},
                    {"fixed_capacitance_f", figure(fit.FixedCapacitanceF)},
+                   {"steps_pf", fit.Usable() ? QJsonValue(steps) : QJsonValue()},
                    {"rms_error_hz", figure(fit.RmsErrorHz)}};
   if (!fit.Usable()) json.insert("problem", QString::fromUtf8(EnglishText(fit.Problem)));
   return json;

@@ -8,8 +8,9 @@
 
 namespace zetl::cli {
 
-// in_use, points, inductance_h, fixed_capacitance_f, rms_error_hz (null when the points
-// give no line), and problem, why not, in English.
+// in_use, points (each with its problem, in English, when it has one), inductance_h,
+// fixed_capacitance_f, steps_pf (the eight steps, 4 pF step first), rms_error_hz (null when the
+// points give no fit), and problem, why not, in English.
 QJsonObject CalibrationJson(const TLoopController& loop);
 
 // The warning each command that calculates prints while the calibration is switched on but

@@ -44,6 +44,7 @@ TReadoutInput TLoopController::ReadoutInputFor(const TAntennaParameters& accepte
     const TCalibrationFit fit = CalibrationFit();
     input.InductanceH = fit.InductanceH;
     input.FixedCapacitanceF = fit.FixedCapacitanceF;
+    input.StepsF = fit.StepsF;
   }
   return input;
 }

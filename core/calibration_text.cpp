@@ -8,14 +8,17 @@ namespace zetl {
 namespace {
 
 using TProblem = TCalibrationFit::TProblem;
+using TPointProblem = TCalibrationFit::TPointProblem;
 
-struct TProblemText {
-  TProblem Problem;
+// One table per kind of problem, each row its texts.
+template <class TKind>
+struct TText {
+  TKind Problem;
   std::string_view Czech;  // UTF-8
   std::string_view English;
 };
 
-constexpr std::array<TProblemText, 4> ProblemTexts{{
+constexpr std::array<TText<TProblem>, 4> ProblemTexts{{
     {TProblem::None, "", ""},
     {TProblem::NoPoints, "Žádné body kalibrace.", "no calibration points"},
     {TProblem::Contradicting, "Body si odporují: vyšší krok musí dát nižší kmitočet.",
@@ -24,10 +27,19 @@ constexpr std::array<TProblemText, 4> ProblemTexts{{
      "no real loop fits the points"},
 }};
 
-const TProblemText& TextOf(TProblem problem) {
-  for (const TProblemText& text : ProblemTexts)
+constexpr std::array<TText<TPointProblem>, 3> PointProblemTexts{{
+    {TPointProblem::None, "", ""},
+    {TPointProblem::Contradicting, "odporuje jiným bodům, vynechán",
+     "contradicts other points, left out"},
+    {TPointProblem::FarOff, "daleko od proložení, vynechán", "far off the fit, left out"},
+}};
+
+// The row of problem, or the table's first (None, no text).
+template <class TKind, size_t Size>
+const TText<TKind>& TextOf(const std::array<TText<TKind>, Size>& texts, TKind problem) {
+  for (const TText<TKind>& text : texts)
     if (text.Problem == problem) return text;
-  return ProblemTexts.front();
+  return texts.front();
 }
 
 // to_chars, not printf: the process locale must not put its own separator in.
@@ -44,9 +56,43 @@ std::string Printed(double value, std::chars_format format, int precision,
 
 }  // namespace
 
-std::string_view CzechText(TProblem problem) { return TextOf(problem).Czech; }
+std::string_view CzechText(TProblem problem) { return TextOf(ProblemTexts, problem).Czech; }
 
-std::string_view EnglishText(TProblem problem) { return TextOf(problem).English; }
+std::string_view EnglishText(TProblem problem) { return TextOf(ProblemTexts, problem).English; }
+
+std::string_view CzechText(TPointProblem problem) {
+  return TextOf(PointProblemTexts, problem).Czech;
+}
+
+std::string_view EnglishText(TPointProblem problem) {
+  return TextOf(PointProblemTexts, problem).English;
+}
+
+TCalibrationFit::TPointProblem PointProblem(const TCalibrationFit& fit, size_t point) {
+  return point < fit.PointProblems.size() ? fit.PointProblems[point] : TPointProblem::None;
+}
+
+std::string CzechStepsSummary(const TCalibrationFit& fit, std::string_view separator) {
+  const TBankSteps nominal = NominalSteps();
+  const TBankSteps fitted = FittedSteps(fit);
+  std::string text = "Kroky (jmenovitě → proloženo, pF):";
+  for (int32_t k = 0; k < BankStepCount; ++k)
+    text += std::string(k == 0 ? " " : "; ") +
+            Printed(nominal[k] * 1e12, std::chars_format::fixed, 0) + " → " +
+            Printed(fitted[k] * 1e12, std::chars_format::fixed, 1, separator);
+  return text;
+}
+
+std::string EnglishStepsSummary(const TCalibrationFit& fit) {
+  const TBankSteps nominal = NominalSteps();
+  const TBankSteps fitted = FittedSteps(fit);
+  std::string text = "steps (nominal -> fitted):";
+  for (int32_t k = 0; k < BankStepCount; ++k)
+    text += std::string(k == 0 ? " " : ", ") +
+            Printed(nominal[k] * 1e12, std::chars_format::fixed, 0) + " -> " +
+            Printed(fitted[k] * 1e12, std::chars_format::fixed, 2) + " pF";
+  return text;
+}
 
 std::string CzechFitSummary(const TCalibrationFit& fit, std::string_view separator) {
   const auto fixed = [&](double value, int decimals) {

@@ -14,6 +14,17 @@ std::string_view CzechText(TCalibrationFit::TProblem problem);
 // The same in English, a clause without a full stop.
 std::string_view EnglishText(TCalibrationFit::TProblem problem);
 
+// What is wrong with one point, a few words: Czech in UTF-8, and English; empty for None.
+std::string_view CzechText(TCalibrationFit::TPointProblem problem);
+std::string_view EnglishText(TCalibrationFit::TPointProblem problem);
+// The problem of the point at that index of the points the fit was given; None when it has none.
+TCalibrationFit::TPointProblem PointProblem(const TCalibrationFit& fit, size_t point);
+
+// "Kroky (jmenovitě → proloženo, pF): 4 → 4,9; 8 → 8,7; …", the eight steps of a usable fit.
+std::string CzechStepsSummary(const TCalibrationFit& fit, std::string_view decimalSeparator);
+// "steps (nominal -> fitted): 4 -> 4.91 pF, 8 -> 8.70 pF, ...".
+std::string EnglishStepsSummary(const TCalibrationFit& fit);
+
 // The window's warning, each time the calibration is switched on but its points give no
 // line, so that the model's byte goes out (Czech in UTF-8).
 std::string CalibrationNotUsedText(TCalibrationFit::TProblem problem);

@@ -32,6 +32,9 @@ void CheckInput(const TReadoutInput& in) {
   Require(std::isfinite(in.PowerW) && in.PowerW >= 0, "the power must be a number, at least 0");
   Require(in.ControlByte >= 0 && in.ControlByte <= HighestControlByte,
           "the control byte must lie in 0..255");
+  if (in.StepsF)
+    for (const double step : *in.StepsF)
+      Require(std::isfinite(step) && step > 0, "each step must be a positive number");
 }
 
 // Rr = 320 pi^4 A^2 / lambda^4 for a small loop of area A.
@@ -51,7 +54,7 @@ struct TNearest {
 std::optional<TNearest> NearestBankResonance(const TReadoutInput& in) {
   std::optional<TNearest> nearest;
   for (int32_t b = 0; b <= HighestControlByte; ++b) {
-    const auto resonance = BankResonanceHz(in.InductanceH, in.FixedCapacitanceF, b);
+    const auto resonance = BankResonanceHz(in.InductanceH, in.FixedCapacitanceF, b, in.StepsF);
     if (!resonance) continue;
     if (!nearest ||
         std::fabs(*resonance - in.FrequencyHz) < std::fabs(nearest->ResonanceHz - in.FrequencyHz)) {
@@ -95,10 +98,18 @@ TReadoutInput ReadoutInputOf(const TAntennaParameters& p, double powerW) {
   return in;
 }
 
+double BankCapacitanceF(int32_t controlByte, const std::optional<TBankSteps>& steps) {
+  if (!steps) return controlByte * BankStepF;
+  double capacitance = 0;
+  for (int32_t k = 0; k < BankStepCount; ++k)
+    if ((controlByte >> k) & 1) capacitance += (*steps)[k];
+  return capacitance;
+}
+
 std::optional<double> BankResonanceHz(double inductanceH, double fixedCapacitanceF,
-                                      int32_t controlByte) {
+                                      int32_t controlByte, const std::optional<TBankSteps>& steps) {
   if (controlByte < 0 || controlByte > HighestControlByte) return std::nullopt;
-  const double capacitance = fixedCapacitanceF + controlByte * BankStepF;
+  const double capacitance = fixedCapacitanceF + BankCapacitanceF(controlByte, steps);
   const double product = inductanceH * capacitance;
   if (!(product > 0)) return std::nullopt;  // NaN too
   const double resonance = 1 / (2 * Pi * std::sqrt(product));
@@ -114,8 +125,9 @@ TTuningReadout TuningReadout(const TReadoutInput& in) {
   r.ControlByte = in.ControlByte;
   r.PowerW = in.PowerW;
 
-  r.AchievedCapacitanceF = in.FixedCapacitanceF + in.ControlByte * BankStepF;
-  r.AchievedResonanceHz = BankResonanceHz(in.InductanceH, in.FixedCapacitanceF, in.ControlByte);
+  r.AchievedCapacitanceF = in.FixedCapacitanceF + BankCapacitanceF(in.ControlByte, in.StepsF);
+  r.AchievedResonanceHz =
+      BankResonanceHz(in.InductanceH, in.FixedCapacitanceF, in.ControlByte, in.StepsF);
   if (const auto nearest = NearestBankResonance(in)) {
     r.NearestByte = nearest->Byte;
     r.NearestResonanceHz = nearest->ResonanceHz;
@@ -135,8 +147,9 @@ TTuningReadout TuningReadout(const TReadoutInput& in) {
     r.Swr = MismatchSwr(r.Q, f, *r.AchievedResonanceHz);
     r.WithinBandwidth = std::fabs(*r.OffsetHz) <= r.BandwidthHz / 2;
   }
-  r.LowestHz = BankResonanceHz(in.InductanceH, in.FixedCapacitanceF, HighestControlByte);
-  r.HighestHz = BankResonanceHz(in.InductanceH, in.FixedCapacitanceF, 0);
+  // Fitted steps are all positive, so bytes 255 and 0 stay the bank's ends.
+  r.LowestHz = BankResonanceHz(in.InductanceH, in.FixedCapacitanceF, HighestControlByte, in.StepsF);
+  r.HighestHz = BankResonanceHz(in.InductanceH, in.FixedCapacitanceF, 0, in.StepsF);
   r.InBankRange = InRange(f, r);
 
   RequireFiniteFigures(r);

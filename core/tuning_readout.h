@@ -16,6 +16,14 @@ namespace zetl {
 inline constexpr double BankStepF = 4e-12;  // what one unit of the control byte adds
 inline constexpr int32_t HighestControlByte = 255;
 inline constexpr double DefaultTransmitterPowerW = 100;
+inline constexpr int32_t BankStepCount = 8;
+
+// The capacitance each relay adds, bit k first, in farads.
+using TBankSteps = std::array<double, BankStepCount>;
+
+// What the bank adds at controlByte: byte x 4 pF without steps (the split's own arithmetic, so
+// that the figures stay bit for bit), the sum of the set bits' steps with them.
+double BankCapacitanceF(int32_t controlByte, const std::optional<TBankSteps>& steps);
 
 // Everything the readout is computed from, in SI units. Explicit rather than the parameter
 // set, so that a calibration can put its fitted inductance and fixed capacitance in.
@@ -27,6 +35,7 @@ struct TReadoutInput {
   double LoopRadiusM = 0;
   int32_t ControlByte = 0;  // the byte being sent, 0..255
   double PowerW = DefaultTransmitterPowerW;
+  std::optional<TBankSteps> StepsF;  // a calibration's fitted steps; none: 4 x 2^k pF
 };
 
 // From an accepted calculation: its frequency, inductance, wire resistance, loop radius,
@@ -38,7 +47,7 @@ struct TTuningReadout {
   int32_t ControlByte = 0;
   double PowerW = 0;
 
-  double AchievedCapacitanceF = 0;            // fixed + byte x 4 pF
+  double AchievedCapacitanceF = 0;            // fixed + the bank at the byte
   std::optional<double> AchievedResonanceHz;  // none when that capacitance is not positive
   std::optional<double> OffsetHz;             // resonance - f
   std::optional<int32_t> NearestByte;         // none when no byte gives a resonance
@@ -56,10 +65,11 @@ struct TTuningReadout {
   bool WithinBandwidth = false;     // |OffsetHz| <= BandwidthHz / 2
 };
 
-// f(b) = 1 / (2 pi sqrt(L C(b))) with C(b) = fixed + b x 4 pF. None when L C(b) is not
-// positive, b lies outside 0..255 or the result is not finite.
+// f(b) = 1 / (2 pi sqrt(L C(b))) with C(b) = fixed + BankCapacitanceF(b). None when L C(b) is
+// not positive, b lies outside 0..255 or the result is not finite.
 std::optional<double> BankResonanceHz(double inductanceH, double fixedCapacitanceF,
-                                      int32_t controlByte);
+                                      int32_t controlByte,
+                                      const std::optional<TBankSteps>& steps = std::nullopt);
 
 // The SWR at frequencyHz of a matched loop of quality q that resonates at resonanceHz.
 double MismatchSwr(double q, double frequencyHz, double resonanceHz);

@@ -357,9 +357,10 @@ class TCommandLineTest : public QObject {
     QVERIFY(follow.readAllStandardError().contains("could not be written to standard output"));
   }
 
-  // One contradicting point: the calculation sends the model's byte, and says so each time.
+  // Two points that contradict each other: the calculation sends the model's byte, and says so
+  // each time. A third point that contradicts both is left out instead, and listed so.
   void calibrationSwitchedOnButUnusableIsSaid() {
-    WriteSettings("[Kalibrace]\r\n7030000=88\r\n14100000=15\r\n2110=3\r\nPouzit=1\r\n");
+    WriteSettings("[Kalibrace]\r\n7030000=88\r\n14100000=95\r\nPouzit=1\r\n");
     for (const QStringList& extra : {QStringList{}, QStringList{"--json"}}) {
       const TRun run = Run(QStringList{"calc", "7.1MHz"} + extra);
       QCOMPARE(run.Status, 0);
@@ -368,8 +369,14 @@ class TCommandLineTest : public QObject {
                             "from the model: the points contradict each other: a higher byte must "
                             "give a lower frequency.\n"));
     }
-    WriteSettings("[Kalibrace]\r\n7030000=88\r\n14100000=15\r\nPouzit=1\r\n");
+    WriteSettings("[Kalibrace]\r\n7030000=88\r\n14100000=15\r\n2110=3\r\nPouzit=1\r\n");
     QCOMPARE(Run({"calc", "7.1MHz"}).Err, QString());
+    const TRun list = Run({"calibrate", "list"});
+    QVERIFY2(list.Out.contains(
+                 QRegularExpression("^2110 Hz  byte 3 .*  contradicts other points, left out$",
+                                    QRegularExpression::MultilineOption)),
+             qPrintable(list.Out));
+    QVERIFY(list.Out.contains(QStringLiteral("in use: yes")));
   }
 
   void bytesReachTheDevice() {

@@ -51,6 +51,15 @@ struct TTrueLoop {
 
 double ModelInductance() { return LoopInductance(DefaultParameters()); }
 
+// A usable line with the 4 pF steps.
+TCalibrationFit LineFit(double inductanceH, double fixedCapacitanceF) {
+  TCalibrationFit fit;
+  fit.Problem = TProblem::None;
+  fit.InductanceH = inductanceH;
+  fit.FixedCapacitanceF = fixedCapacitanceF;
+  return fit;
+}
+
 // ---- The model's inductance, exposed for the one-byte fit ----
 
 TEST(LoopInductanceTest, IsTheCalculationsInductanceAtEveryFrequency) {
@@ -189,11 +198,6 @@ INSTANTIATE_TEST_SUITE_P(
                      {{7'000'000, 80}, {7'000'000, 90}},
                      1.5e-6,
                      TProblem::Contradicting},
-        // A line so steep that it leaves no capacitance at the lowest byte.
-        TRefusedCase{"NoRealResonanceAtAPoint",
-                     {{30'000'000, 0}, {29'000'000, 1}, {3'000'000, 2}},
-                     1.5e-6,
-                     TProblem::Degenerate},
         // One byte leans on the model, which a loop smaller than its wire breaks.
         TRefusedCase{"ModelInductanceNegative", {{7'000'000, 80}}, -1e-6, TProblem::Degenerate},
         TRefusedCase{"ModelInductanceNaN",
@@ -202,6 +206,10 @@ INSTANTIATE_TEST_SUITE_P(
                      TProblem::Degenerate},
         TRefusedCase{"ByteOutsideTheBank",
                      {{7'000'000, 80}, {5'000'000, 256}},
+                     1.5e-6,
+                     TProblem::Degenerate},
+        TRefusedCase{"ByteOutsideTheBankAmongThree",
+                     {{7'000'000, 80}, {5'000'000, 256}, {6'000'000, 120}},
                      1.5e-6,
                      TProblem::Degenerate},
         TRefusedCase{"ZeroHertz", {{0, 80}, {5'000'000, 100}}, 1.5e-6, TProblem::Degenerate}),
@@ -220,7 +228,7 @@ class CalibratedByteTest : public testing::TestWithParam<TNeedCase> {};
 
 TEST_P(CalibratedByteTest, RoundsToTheNearestStepWithinTheBank) {
   const TNeedCase& c = GetParam();
-  const TCalibrationFit fit{TProblem::None, 1.5e-6, 30 * pF, 0};
+  const TCalibrationFit fit = LineFit(1.5e-6, 30 * pF);
   const double f = 1 / (2 * std::numbers::pi * std::sqrt(1.5e-6 * (30 * pF + c.NeedF)));
   const TCalibratedByte byte = CalibratedByte(fit, f);
   EXPECT_NEAR(byte.NeedF, c.NeedF, 1e-6 * pF);
@@ -239,7 +247,7 @@ INSTANTIATE_TEST_SUITE_P(Calibration, CalibratedByteTest,
                          [](const auto& row) { return std::string(row.param.Name); });
 
 TEST(CalibratedByteTest, FrequencyWithoutResonanceGivesNoByte) {
-  const TCalibrationFit fit{TProblem::None, 1.5e-6, 30 * pF, 0};
+  const TCalibrationFit fit = LineFit(1.5e-6, 30 * pF);
   for (const double f : {0.0, -7e6, std::numeric_limits<double>::quiet_NaN(),
                          std::numeric_limits<double>::infinity()}) {
     const TCalibratedByte byte = CalibratedByte(fit, f);
@@ -253,7 +261,7 @@ TEST(CalibratedByteTest, FrequencyWithoutResonanceGivesNoByte) {
 }
 
 TEST(CalibratedResonanceTest, NegativeFixedCapacitanceLeavesLowBytesWithoutResonance) {
-  const TCalibrationFit fit{TProblem::None, 1.5e-6, -10 * pF, 0};
+  const TCalibrationFit fit = LineFit(1.5e-6, -10 * pF);
   EXPECT_FALSE(CalibratedResonanceHz(fit, 2).has_value());
   EXPECT_TRUE(CalibratedResonanceHz(fit, 3).has_value());
 }

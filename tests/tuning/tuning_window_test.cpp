@@ -212,17 +212,28 @@ class TTuningWindowTest : public TWindowTest {
                                  QByteArray::number(byteAt14) + "\r\nPouzit=1\r\n");
   }
 
-  // A typo point makes the points contradict each other: each calculation sends the model's
-  // byte, and the status line says so, with the stray lines of [Kalibrace].
+  // Two points that contradict each other: each calculation sends the model's byte, and the
+  // status line says so, with the stray lines of [Kalibrace].
   void calibrationSwitchedOnButUnusableIsSaid() {
     OpenWindowWithSimulator(
-        "[Kalibrace]\r\n7030000=88\r\n14100000=15\r\n2110=3\r\n7100000 83\r\nPouzit=1\r\n");
+        "[Kalibrace]\r\n7030000=88\r\n14100000=95\r\n7100000 83\r\nPouzit=1\r\n");
     Calculate("7");
     QCOMPARE(Simulator->NextByte(5000), 85);  // the model's byte
     QCOMPARE(Shown("CalibrationStatus"),
              QStringLiteral("Kalibrace je zapnutá, ale nelze ji použít; krok se počítá z modelu. "
                             "Body si odporují: vyšší krok musí dát nižší kmitočet.\n"
                             "Nečitelné řádky v [Kalibrace] (ponechány): 7100000 83"));
+  }
+
+  // A typo point among three is left out and says so in its row; the other two still tune.
+  void aTypoPointIsLeftOutAndTheOthersTune() {
+    OpenWindowWithSimulator("[Kalibrace]\r\n7030000=88\r\n14100000=15\r\n2110=3\r\nPouzit=1\r\n");
+    Calculate("7");
+    QCOMPARE(Simulator->NextByte(5000), 89);  // the two points' line, not the model's 85
+    const auto* points = Find<QTableWidget>(*Tuning(), "CalibrationPoints");
+    QCOMPARE(points->item(0, 3)->text(), QStringLiteral("odporuje jiným bodům, vynechán"));
+    QVERIFY(!points->item(1, 3)->text().contains(QStringLiteral("vynechán")));
+    QVERIFY(Shown("CalibrationStatus").isEmpty());
   }
 
   void everyControlIsReachableByTab() {

@@ -1,0 +1,66 @@
+// The calibration: a fit of twelve points and the byte for a frequency, with the fitted steps
+// (the byte among all 256 whose resonance lies nearest) beside today's straight line (one
+// rounding of the need). Both are done at each calculation and each retune of the follower,
+// so both must stay far below a millisecond.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "calibration.h"
+
+namespace {
+
+using zetl::TCalibrationPoint;
+
+constexpr double ModelInductanceH = 1.505e-6;
+
+// Twelve points spread from 40 m to 20 m of a loop 3 % above the model's inductance, each the
+// byte nearest on a bank whose steps are a few per cent off and carry 1 pF of stray.
+std::vector<TCalibrationPoint> Points() {
+  std::vector<TCalibrationPoint> points;
+  for (int32_t i = 0; i < 12; ++i) {
+    const double f = 4.5e6 * std::pow(14e6 / 4.5e6, i / 11.0);
+    const double need =
+        1 / (4 * std::numbers::pi * std::numbers::pi * f * f * ModelInductanceH * 1.03) / 1.04e-12;
+    points.push_back({static_cast<int64_t>(f), static_cast<int32_t>(std::lround(need / 4))});
+  }
+  return points;
+}
+
+void BM_FitSteps(benchmark::State& state) {
+  const std::vector<TCalibrationPoint> points = Points();
+  for (auto _ : state) benchmark::DoNotOptimize(zetl::FitCalibration(points, ModelInductanceH));
+  if (!zetl::FitCalibration(points, ModelInductanceH).StepsF) state.SkipWithError("no steps");
+}
+BENCHMARK(BM_FitSteps);
+
+void BM_FitLine(benchmark::State& state) {
+  const std::vector<TCalibrationPoint> points = Points();
+  for (auto _ : state) benchmark::DoNotOptimize(zetl::FitCalibrationLine(points, ModelInductanceH));
+}
+BENCHMARK(BM_FitLine);
+
+// The byte for frequencies from 40 m to 20 m, each a little above the one before.
+void TimeBytes(benchmark::State& state, const zetl::TCalibrationFit& fit) {
+  double f = 7.0e6;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(zetl::CalibratedByte(fit, f));
+    f = f < 14e6 ? f * 1.01 : 7.0e6;
+  }
+}
+
+void BM_ByteOnSteps(benchmark::State& state) {
+  TimeBytes(state, zetl::FitCalibration(Points(), ModelInductanceH));
+}
+BENCHMARK(BM_ByteOnSteps);
+
+void BM_ByteOnLine(benchmark::State& state) {
+  TimeBytes(state, zetl::FitCalibrationLine(Points(), ModelInductanceH));
+}
+BENCHMARK(BM_ByteOnLine);
+
+}  // namespace
+
+BENCHMARK_MAIN();
