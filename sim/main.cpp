@@ -199,34 +199,16 @@ sigset_t CatchStopSignals() {
 }
 
 // The settings a program made on the line, told apart from the resting ones (0 Bd) that its
-// close puts back. A program may write and close before its byte is read; the byte then gets
-// the settings seen at the change that came before it (the terminal wakes us at each one),
-// and "unknown" rather than the resting ones when even that was missed.
-class ProgramLine {
- public:
-  explicit ProgramLine(int slave) : Slave(slave) {}
-
-  // At each wake, before the read: the settings as they are now.
-  void Look() {
-    const std::optional<LineSettings> now = ReadLineSettings(Slave);
-    if (now && now->Speed != 0) {
-      if (now != Seen) Seen = now, Used = false;
-    } else if (Used) {
-      Seen.reset();  // the program closed after its bytes were shown
-    }
-  }
-
-  // The settings of the bytes just read.
-  std::string OfBytes() {
-    Used = true;
-    return Seen ? DescribeLine(*Seen) : "unknown (the port closed before the byte was read)";
-  }
-
- private:
-  int Slave;
-  std::optional<LineSettings> Seen;
-  bool Used = false;
-};
+// close puts back. They are read once the bytes are in: a program sets the line before it
+// writes, so while the port is still open they are the bytes' settings; a settings change
+// seen earlier may be one the program made on its way (the speed a port opens at before the
+// program sets its own). A program that has closed again by then is "unknown", never the
+// resting settings or a passing one.
+std::string SettingsOfBytesRead(int slave) {
+  const std::optional<LineSettings> now = ReadLineSettings(slave);
+  if (now && now->Speed != 0) return DescribeLine(*now);
+  return "unknown (the port closed before the byte was read)";
+}
 
 double NowMs() {
   using namespace std::chrono;
@@ -235,9 +217,7 @@ double NowMs() {
 
 // Shows the bytes waiting on the terminal; each goes to the rig's loop, when there is one,
 // and its line says whether the rig was transmitting as it arrived.
-void ShowArrivals(const PtyDevice& pty, ProgramLine& line, SimLog& log, SimulatedRig* rig,
-                  const sigset_t& waitMask) {
-  line.Look();
+void ShowArrivals(const PtyDevice& pty, SimLog& log, SimulatedRig* rig, const sigset_t& waitMask) {
   unsigned char packet[257];
   const ssize_t count = ::read(pty.Master(), packet, sizeof packet);
   if (count == 1 && packet[0] != TIOCPKT_DATA) return;  // a status: the settings changed
@@ -248,7 +228,7 @@ void ShowArrivals(const PtyDevice& pty, ProgramLine& line, SimLog& log, Simulate
     ::ppoll(nullptr, 0, &pause, &waitMask);
     return;
   }
-  const std::string lineText = line.OfBytes();
+  const std::string lineText = SettingsOfBytesRead(pty.Slave());
   for (ssize_t i = 1; i < count; ++i) {
     std::string text = DescribeBank(packet[i]) + "  line: " + lineText;
     if (rig != nullptr) {
@@ -263,14 +243,13 @@ void ShowArrivals(const PtyDevice& pty, ProgramLine& line, SimLog& log, Simulate
 // signal.
 void Serve(const PtyDevice& pty, SimLog& log, const sigset_t& waitMask, SimulatedRig* rig,
            RigServer* server) {
-  ProgramLine line(pty.Slave());
   std::vector<pollfd> fds;
   while (StopRequested == 0) {
     fds.assign(1, pollfd{pty.Master(), POLLIN, 0});
     if (server != nullptr) server->AddPollFds(fds);
     if (::ppoll(fds.data(), fds.size(), nullptr, &waitMask) <= 0) continue;  // a stop signal
     // Bytes on the line first: they were waiting before any request of this round.
-    if (fds[0].revents != 0) ShowArrivals(pty, line, log, rig, waitMask);
+    if (fds[0].revents != 0) ShowArrivals(pty, log, rig, waitMask);
     if (server != nullptr) server->Serve(fds.data() + 1, fds.size() - 1);
   }
 }
