@@ -129,6 +129,47 @@ class TuneCommandTest : public QObject {
     if (result.Status == 5) QCOMPARE(sent.last(), predicted);
     for (const char* key : {"peak_db", "median_db"}) QVERIFY(json.contains(key));
   }
+
+  // Mid-search, after the first probe: the rig keyed for a while, or rigctld killed.
+  void stopsMidSearch_data() {
+    QTest::addColumn<bool>("kill");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("sentence");
+    QTest::newRow("keyed") << false << 6 << "The transmitter was keyed";
+    QTest::newRow("rig lost") << true << 4 << "The rig went away mid-search";
+  }
+  void stopsMidSearch() {
+    QFETCH(bool, kill);
+    QFETCH(int, status);
+    QFETCH(QString, sentence);
+    TRigctldProcess rigctld;
+    QVERIFY2(rigctld.Start(), qPrintable(rigctld.Failure));
+    QCOMPARE(rigctld.Ask("F 7074000"), QByteArray("RPRT 0"));
+    WriteSettings(rigctld.Port);
+    const auto process = StartZetl(Directory.path(), {"tune", "--settle", "300", "--json"});
+    process->setReadChannel(QProcess::StandardError);
+    QByteArray err;
+    while (!err.contains("probe byte ") && process->waitForReadyRead(5000))
+      err += process->readAllStandardError();
+    QVERIFY2(err.contains("probe byte "), err.constData());
+    if (kill) {
+      rigctld.Kill();
+    } else {
+      QCOMPARE(rigctld.Ask("T 1"), QByteArray("RPRT 0"));
+      QTest::qWait(600);
+      QCOMPARE(rigctld.Ask("T 0"), QByteArray("RPRT 0"));
+    }
+    QVERIFY(process->waitForFinished(10000));
+    QCOMPARE(process->exitCode(), status);
+    QVERIFY(QString::fromUtf8(err + process->readAllStandardError()).contains(sentence));
+    const QJsonObject json = QJsonDocument::fromJson(process->readAllStandardOutput()).object();
+    QList<int> sent;
+    for (int byte; (byte = Simulator->NextByte(300)) >= 0;) sent << byte;
+    QCOMPARE(json.value("control_byte").toInt(-1), sent.last());
+    // Keyed: the predicted byte went back; lost: nothing more went out.
+    if (!kill) QCOMPARE(sent.last(), json.value("predicted_byte").toInt());
+    QVERIFY(sent.size() <= 3);
+  }
 };
 
 }  // namespace
