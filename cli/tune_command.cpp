@@ -105,8 +105,8 @@ int OutcomeStatus(const TResonanceSearcher& searcher, TSearchOutcome outcome) {
           "the rig received again.");
       return ExitKeyed;
     case TSearchOutcome::KeyedTooLong:
-      say("The transmitter stayed keyed for 30 s: the search gave up and left the relays as "
-          "they were.");
+      say("The transmitter stayed keyed, or PTT unreadable, for 30 s: the search gave up and "
+          "left the relays as they were.");
       return ExitKeyed;
     case TSearchOutcome::NoPtt:
       say("The rig cannot report PTT (or did not say it receives): no search without the "
