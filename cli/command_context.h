@@ -10,6 +10,7 @@
 
 #include "frequency_text.h"
 #include "loop_controller.h"
+#include "rig_address.h"
 
 namespace zetl::cli {
 
@@ -65,6 +66,11 @@ QString LimitsText(const TAntennaParameters& p);
 // A frequency argument; a text that is no frequency or no whole number of hertz is
 // reported here (the caller returns ExitUsage), one too large for any limit is left to it.
 TFrequencyText ParseFrequencyArgument(const QString& text);
+
+// The rigctld address: --rig, else Adresa of [Sledovani] in the settings at path; nullopt, with
+// the error printed, for a --rig that is no address.
+std::optional<TRigAddress> RigAddressOption(const QCommandLineParser& parser,
+                                            const TOptions& options, const std::string& path);
 
 // A switch pattern: 0 to 255 in decimal, or 0x00 to 0xff.
 std::optional<int32_t> ParseByte(const std::string& text);

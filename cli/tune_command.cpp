@@ -13,7 +13,6 @@
 #include "command_status_text.h"
 #include "commands.h"
 #include "exit_status.h"
-#include "follow_settings.h"
 #include "resonance_searcher.h"
 #include "rig_address.h"
 #include "search_settings.h"
@@ -181,18 +180,11 @@ int RunTune(const QCommandLineParser& parser, const TOptions& options, const QSt
   if (!LoadLoop(loop, path, fill)) return ExitUsage;
   const std::optional<TSearchSettings> settings = SearchSettings(parser, options, path);
   if (!settings) return ExitUsage;
-  TRigAddress address = LoadFollowSettings(path).Address;
-  if (parser.isSet(options.Rig)) {
-    const auto given = ParseRigAddress(parser.value(options.Rig).toStdString());
-    if (!given) {
-      PrintError("'" + parser.value(options.Rig) + "' is no rigctld address: give HOST[:PORT].");
-      return ExitUsage;
-    }
-    address = *given;
-  }
+  const std::optional<TRigAddress> address = RigAddressOption(parser, options, path);
+  if (!address) return ExitUsage;
 
   TRigLink link;
-  const std::optional<int64_t> hz = RigFrequency(link, address);
+  const std::optional<int64_t> hz = RigFrequency(link, *address);
   if (!hz) return ExitRig;
   if (const QString warning = CalibrationNotUsedWarning(loop); !warning.isEmpty())
     PrintError(warning);

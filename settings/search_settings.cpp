@@ -13,20 +13,14 @@ constexpr std::string_view Section = "Hledani";
 constexpr std::string_view SettleKey = "Ustaleni";
 constexpr std::string_view ReadsKey = "Cteni";
 
-int32_t ReadIntegerWithin(const TIniProfile& IniFile, std::string_view key, int32_t min,
-                          int32_t max, int32_t fallback) {
-  const int32_t value = IniFile.ReadInteger(Section, key, fallback);
-  return value >= min && value <= max ? value : fallback;
-}
-
 }  // namespace
 
 TSearchSettings LoadSearchSettings(const TIniProfile& IniFile) {
   TSearchSettings settings;
   settings.SettleMs =
-      ReadIntegerWithin(IniFile, SettleKey, 0, MaxSearchSettleMs, DefaultSearchSettleMs);
+      IniFile.ReadIntegerWithin(Section, SettleKey, 0, MaxSearchSettleMs, DefaultSearchSettleMs);
   settings.ReadsPerProbe =
-      ReadIntegerWithin(IniFile, ReadsKey, 1, MaxReadsPerProbe, DefaultReadsPerProbe);
+      IniFile.ReadIntegerWithin(Section, ReadsKey, 1, MaxReadsPerProbe, DefaultReadsPerProbe);
   return settings;
 }
 
