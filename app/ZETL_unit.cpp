@@ -256,6 +256,7 @@ void TForm1::ShowLineByte(const zetl::TLineByte& byte) {
       if (byte.FrequencyHz) ShowFrequency(*byte.FrequencyHz);
       return ShowCalculation();
     case zetl::TByteSource::Driver:
+    case zetl::TByteSource::Search:
       ShowBank();
       if (Tuning) Tuning->Refresh();
       return;

@@ -13,6 +13,7 @@
 #include "atomic_file.h"
 #include "exit_status.h"
 #include "file_fault_text.h"
+#include "follow_settings.h"
 #include "ini_file.h"
 #include "settings.h"
 
@@ -143,6 +144,15 @@ int SettingsNotWritten(const TCommandResult& result) {
   if (result.FileFault) sentence += ": " + EnglishText(result.FileFault);
   PrintError(QString::fromStdString(sentence) + ".");
   return result.FileFault ? ExitSettingsNotWritten : ExitUsage;
+}
+
+std::optional<TRigAddress> RigAddressOption(const QCommandLineParser& parser,
+                                            const TOptions& options, const std::string& path) {
+  if (!parser.isSet(options.Rig)) return LoadFollowSettings(path).Address;
+  const auto address = ParseRigAddress(parser.value(options.Rig).toStdString());
+  if (!address)
+    PrintError("'" + parser.value(options.Rig) + "' is no rigctld address: give HOST[:PORT].");
+  return address;
 }
 
 int SendOnConfiguredPort(TLoopController& loop) {

@@ -10,6 +10,7 @@
 
 #include "frequency_text.h"
 #include "loop_controller.h"
+#include "rig_address.h"
 
 namespace zetl::cli {
 
@@ -17,11 +18,18 @@ struct TOptions {
   QCommandLineOption Settings{"settings", "Read the parameters from FILE instead of nastaveni.ini.",
                               "FILE"};
   QCommandLineOption Send{"send", "calc: send the control byte to the configured port."};
-  QCommandLineOption Json{"json", "calc: print one JSON object instead of text."};
+  QCommandLineOption Json{"json", "calc, tune: print one JSON object instead of text."};
   QCommandLineOption Power{"power", "calc: transmitter power for the capacitor voltage (100).",
                            "W"};
-  QCommandLineOption Rig{"rig", "follow, or the window: the rigctld address (localhost:4532).",
+  QCommandLineOption Rig{"rig",
+                         "follow, tune, or the window: the rigctld address ([Sledovani] Adresa, "
+                         "else localhost:4532).",
                          "HOST[:PORT]"};
+  QCommandLineOption Settle{"settle", "tune: wait MS after each switch before reading (300).",
+                            "MS"};
+  QCommandLineOption Reads{"reads", "tune: S-meter reads per byte, their median counts (3).", "N"};
+  QCommandLineOption Span{"span", "tune: search STEPS either side of the predicted byte.", "STEPS"};
+  QCommandLineOption Save{"save", "tune: store a clear peak as a calibration point."};
 };
 
 // One line on standard error, "zetl: " and the sentence.
@@ -58,6 +66,11 @@ QString LimitsText(const TAntennaParameters& p);
 // A frequency argument; a text that is no frequency or no whole number of hertz is
 // reported here (the caller returns ExitUsage), one too large for any limit is left to it.
 TFrequencyText ParseFrequencyArgument(const QString& text);
+
+// The rigctld address: --rig, else Adresa of [Sledovani] in the settings at path; nullopt, with
+// the error printed, for a --rig that is no address.
+std::optional<TRigAddress> RigAddressOption(const QCommandLineParser& parser,
+                                            const TOptions& options, const std::string& path);
 
 // A switch pattern: 0 to 255 in decimal, or 0x00 to 0xff.
 std::optional<int32_t> ParseByte(const std::string& text);

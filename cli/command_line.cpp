@@ -39,6 +39,13 @@ const std::map<QString, TCommand>& Commands() {
        {"follow             retune as the rig's frequency moves (rigctld), until SIGINT or SIGTERM",
         RunFollow,
         [](const TOptions& o) { return std::vector<const QCommandLineOption*>{&o.Rig}; }}},
+      {"tune",
+       {"tune               find the loop's resonance at the rig's frequency from its S-meter",
+        RunTune,
+        [](const TOptions& o) {
+          return std::vector<const QCommandLineOption*>{&o.Rig,  &o.Settle, &o.Reads,
+                                                        &o.Span, &o.Save,   &o.Json};
+        }}},
       {"send",
        {"send BYTE          send one switch pattern (0 to 255, or 0x00 to 0xff) to the port",
         RunSend, [](const TOptions&) { return std::vector<const QCommandLineOption*>{}; }}},
@@ -54,9 +61,10 @@ QString Description() {
     text += "  " + QString::fromUtf8(command.Synopsis) + "\n";
   text += QStringLiteral(
       "\nExit status: 0 done; 1 the frequency was refused; 2 usage error;\n"
-      "3 the port could not be opened or the byte not sent; 7 the results could not be\n"
-      "written to standard output; 8 no display to open the window on;\n"
-      "9 the settings file refused a change.");
+      "3 the port could not be opened or the byte not sent; 4 tune: the rig unreachable or\n"
+      "lost, no S-meter or no PTT; 5 tune: no clear peak; 6 tune: the transmitter was keyed;\n"
+      "7 the results could not be written to standard output; 8 no display to open the\n"
+      "window on; 9 the settings file refused a change.");
   return text;
 }
 
@@ -113,7 +121,8 @@ int Run(const QCommandLineParser& parser, const TOptions& options, const QComman
   }
   const auto accepted = command->second.Options(options);
   for (const QCommandLineOption* option :
-       {&options.Send, &options.Json, &options.Power, &options.Rig}) {
+       {&options.Send, &options.Json, &options.Power, &options.Rig, &options.Settle, &options.Reads,
+        &options.Span, &options.Save}) {
     if (Set(parser, *option) &&
         std::find(accepted.begin(), accepted.end(), option) == accepted.end()) {
       PrintError("The option --" + option->names().first() + " does not go with " + word + ".");
@@ -137,9 +146,10 @@ struct TParser {
 
   explicit TParser(const QStringList& arguments) {
     Parser.setApplicationDescription(Description());
-    Parser.addOptions({Options.Settings, Options.Send, Options.Json, Options.Power, Options.Rig});
+    Parser.addOptions({Options.Settings, Options.Send, Options.Json, Options.Power, Options.Rig,
+                       Options.Settle, Options.Reads, Options.Span, Options.Save});
     Parser.addPositionalArgument(QStringLiteral("command"),
-                                 QStringLiteral("calc, calibrate, follow or send."),
+                                 QStringLiteral("calc, calibrate, follow, send or tune."),
                                  QStringLiteral("[command] [arguments]"));
     Parsed = Parser.parse(arguments);
   }
@@ -149,7 +159,9 @@ struct TParser {
     if (!Parsed || !Parser.positionalArguments().isEmpty() || Parser.isSet(Help) ||
         Parser.isSet(Version))
       return false;
-    for (const QCommandLineOption* option : {&Options.Send, &Options.Json, &Options.Power})
+    for (const QCommandLineOption* option :
+         {&Options.Send, &Options.Json, &Options.Power, &Options.Settle, &Options.Reads,
+          &Options.Span, &Options.Save})
       if (Parser.isSet(*option)) return false;
     return true;
   }

@@ -13,6 +13,7 @@ int RunCalc(const QCommandLineParser& parser, const TOptions& options, const QSt
 int RunCalibrate(const QCommandLineParser& parser, const TOptions& options,
                  const QStringList& args);
 int RunFollow(const QCommandLineParser& parser, const TOptions& options, const QStringList& args);
+int RunTune(const QCommandLineParser& parser, const TOptions& options, const QStringList& args);
 int RunSend(const QCommandLineParser& parser, const TOptions& options, const QStringList& args);
 
 }  // namespace zetl::cli

@@ -64,14 +64,9 @@ int RunFollow(const QCommandLineParser& parser, const TOptions& options, const Q
   TStartupFill fill;
   if (!LoadLoop(loop, path, fill)) return ExitUsage;
   TFollowSettings settings = LoadFollowSettings(path);
-  if (parser.isSet(options.Rig)) {
-    const auto address = ParseRigAddress(parser.value(options.Rig).toStdString());
-    if (!address) {
-      PrintError("'" + parser.value(options.Rig) + "' is no rigctld address: give HOST[:PORT].");
-      return ExitUsage;
-    }
-    settings.Address = *address;
-  }
+  const std::optional<TRigAddress> address = RigAddressOption(parser, options, path);
+  if (!address) return ExitUsage;
+  settings.Address = *address;
   if (!CatchTerminationSignals()) {
     PrintError(QStringLiteral("Cannot catch SIGINT and SIGTERM."));
     return ExitUsage;

@@ -94,7 +94,8 @@ enum class TByteSource {
   Trim,       // one step up or down
   Nearest,    // the step whose resonance lies nearest
   Retune,     // following the transceiver
-  Driver,     // another driver holding the bank, such as a search
+  Driver,     // another driver holding the bank
+  Search,     // a probe of the resonance search, or the byte it leaves
 };
 
 // One byte put on the line, whether or not it left: the bank shows it either way.

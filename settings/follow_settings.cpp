@@ -16,23 +16,17 @@ constexpr std::string_view AddressKey = "Adresa";
 constexpr std::string_view IntervalKey = "Interval";
 constexpr std::string_view SettleKey = "Ustaleni";
 
-// The key's integer when it is one within min..max, else fallback.
-int32_t ReadIntegerWithin(const TIniProfile& IniFile, std::string_view key, int32_t min,
-                          int32_t max, int32_t fallback) {
-  const int32_t value = IniFile.ReadInteger(Section, key, fallback);
-  return value >= min && value <= max ? value : fallback;
-}
-
 }  // namespace
 
 TFollowSettings LoadFollowSettings(const TIniProfile& IniFile) {
   TFollowSettings settings;
-  settings.Enabled = ReadIntegerWithin(IniFile, EnabledKey, 0, 1, 0) == 1;
+  settings.Enabled = IniFile.ReadIntegerWithin(Section, EnabledKey, 0, 1, 0) == 1;
   const std::string address = IniFile.ReadString(Section, AddressKey, "");
   if (std::optional<TRigAddress> parsed = ParseRigAddress(address)) settings.Address = *parsed;
   settings.IntervalMs =
       ClampPollInterval(IniFile.ReadInteger(Section, IntervalKey, DefaultPollIntervalMs));
-  settings.SettleMs = ReadIntegerWithin(IniFile, SettleKey, 0, MaxSettleMs, DefaultSettleMs);
+  settings.SettleMs =
+      IniFile.ReadIntegerWithin(Section, SettleKey, 0, MaxSettleMs, DefaultSettleMs);
   return settings;
 }
 

@@ -19,6 +19,9 @@ class TIniProfile {
                                  std::string_view defaultValue) const = 0;
   // ReadString converted by the integer text rule, defaultValue for anything else.
   int32_t ReadInteger(std::string_view section, std::string_view key, int32_t defaultValue) const;
+  // ReadInteger when the integer lies within min..max, fallback for anything else.
+  int32_t ReadIntegerWithin(std::string_view section, std::string_view key, int32_t min,
+                            int32_t max, int32_t fallback) const;
   // The key names of a section, in profile order, duplicates dropped.
   virtual std::vector<std::string> ReadSection(std::string_view section) const = 0;
   // The lines of a section that no read sees (IniIgnoredSectionLines), so they can be reported.

@@ -205,7 +205,7 @@ class TCommandLineTest : public QObject {
     QTest::newRow("a fraction of a hertz")
         << QByteArray() << QStringList{"calc", "1.5Hz"} << 2 << "whole number of hertz";
     QTest::newRow("unknown command")
-        << QByteArray() << QStringList{"tune", "7MHz"} << 2 << "Unknown command 'tune'";
+        << QByteArray() << QStringList{"scan", "7MHz"} << 2 << "Unknown command 'scan'";
     QTest::newRow("unknown option")
         << QByteArray() << QStringList{"calc", "7MHz", "--fast"} << 2 << "fast";
     QTest::newRow("option of another command")

@@ -1,0 +1,245 @@
+// zetl tune: finds the loop's resonance at the rig's frequency from the receiver's band noise
+// (controller/resonance_searcher.h), leaves the best byte on the line and says how clear the
+// peak stood. One line per probe on standard error; the result on standard output.
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTextStream>
+#include <optional>
+
+#include "calibration_json.h"
+#include "command_status_text.h"
+#include "commands.h"
+#include "exit_status.h"
+#include "resonance_searcher.h"
+#include "rig_address.h"
+#include "search_settings.h"
+
+namespace zetl::cli {
+
+namespace {
+
+// A whole number within min..max for an option, or the error printed.
+std::optional<int32_t> IntegerOption(const QCommandLineParser& parser,
+                                     const QCommandLineOption& option, int32_t min, int32_t max) {
+  bool ok = false;
+  const int32_t value = parser.value(option).toInt(&ok);
+  if (ok && value >= min && value <= max) return value;
+  PrintError(QStringLiteral("--%1 takes a whole number from %2 to %3.")
+                 .arg(option.names().first())
+                 .arg(min)
+                 .arg(max));
+  return std::nullopt;
+}
+
+// The settings the options leave: [Hledani], with --settle, --reads and --span over it.
+std::optional<TSearchSettings> SearchSettings(const QCommandLineParser& parser,
+                                              const TOptions& options, const std::string& path) {
+  TSearchSettings settings = LoadSearchSettings(path);
+  const struct {
+    const QCommandLineOption& Option;
+    int32_t Min, Max;
+    int32_t& Value;
+  } given[] = {{options.Settle, 0, MaxSearchSettleMs, settings.SettleMs},
+               {options.Reads, 1, MaxReadsPerProbe, settings.ReadsPerProbe},
+               {options.Span, 1, HighestControlByte, settings.SpanSteps}};
+  for (const auto& g : given) {
+    if (!parser.isSet(g.Option)) continue;
+    const auto value = IntegerOption(parser, g.Option, g.Min, g.Max);
+    if (!value) return std::nullopt;
+    g.Value = *value;
+  }
+  return settings;
+}
+
+QString ByteText(int32_t byte) { return QString::asprintf("%d (0x%02x)", byte, byte); }
+
+QString DbText(double db) { return QString::number(db, 'f', 1); }
+
+// The rig's frequency at the first poll, or the link's failure printed (nullopt).
+std::optional<int64_t> RigFrequency(TRigLink& link, const TRigAddress& address) {
+  std::optional<int64_t> hz;
+  bool failed = false;
+  QEventLoop wait;
+  const auto polled = QObject::connect(&link, &TRigLink::Polled, [&](const TRigPoll& poll) {
+    if (!poll.FrequencyHz)
+      PrintError(QStringLiteral("The rig did not report its frequency (RPRT %1).")
+                     .arg(poll.FrequencyError));
+    hz = poll.FrequencyHz;
+    failed = !hz;
+    wait.quit();
+  });
+  const auto state =
+      QObject::connect(&link, &TRigLink::StateChanged,
+                       [&](TRigLinkState now, TRigLinkReason reason, const QString& detail) {
+                         if (now != TRigLinkState::BackingOff && now != TRigLinkState::Disconnected)
+                           return;
+                         PrintError(QStringLiteral("No rig at %1: %2%3.")
+                                        .arg(QString::fromStdString(FormatRigAddress(address)))
+                                        .arg(QString::fromUtf8(EnglishText(reason).data()))
+                                        .arg(detail.isEmpty() ? QString() : " (" + detail + ")"));
+                         failed = true;
+                         wait.quit();
+                       });
+  link.Start(address, DefaultPollIntervalMs);
+  wait.exec();
+  QObject::disconnect(polled);
+  QObject::disconnect(state);
+  return failed ? std::nullopt : hz;
+}
+
+// What the search came to, on standard error, and the exit status it gives.
+int OutcomeStatus(const TResonanceSearcher& searcher, TSearchOutcome outcome) {
+  const auto say = [](const char* sentence) { PrintError(QString::fromUtf8(sentence)); };
+  switch (outcome) {
+    case TSearchOutcome::ClearPeak:
+      return ExitDone;
+    case TSearchOutcome::NoClearPeak:
+      say("No clear peak: the predicted byte is back on the line.");
+      return ExitNoClearPeak;
+    case TSearchOutcome::Keyed:
+      say("The transmitter was keyed: the search stopped, and the predicted byte went back once "
+          "the rig received again.");
+      return ExitKeyed;
+    case TSearchOutcome::KeyedTooLong:
+      say("The transmitter stayed keyed, or PTT unreadable, for 30 s: the search gave up and "
+          "left the relays as they were.");
+      return ExitKeyed;
+    case TSearchOutcome::NoPtt:
+      say("The rig cannot report PTT (or did not say it receives): no search without the "
+          "transmit interlock; nothing was switched.");
+      return ExitRig;
+    case TSearchOutcome::NoSMeter:
+      say("The rig's S-meter (l STRENGTH) did not answer: no search without it.");
+      return ExitRig;
+    case TSearchOutcome::RigLost:
+      say("The rig went away mid-search: the relays stay as they are.");
+      return ExitRig;
+    case TSearchOutcome::Stopped:
+      say("The search was stopped: the relays stay as they are.");
+      return ExitRig;
+    case TSearchOutcome::PortFailed:
+      PrintError(
+          QString::fromStdString("The byte was not sent: " + EnglishText(searcher.LastPut()) +
+                                 "; the relays stay as they are."));
+      return ExitPortFailure;
+  }
+  return ExitRig;
+}
+
+QJsonValue Number(std::optional<double> value) { return value ? QJsonValue(*value) : QJsonValue(); }
+
+QJsonObject ResultJson(const TResonanceSearch& search, bool clear, bool saved) {
+  QJsonArray probes;
+  for (const TSearchProbe& probe : search.Probes())
+    probes.append(QJsonObject{{"byte", probe.Byte},
+                              {"strength_db", probe.Db},
+                              {"resonance_hz", probe.ResonanceHz},
+                              {"reread", probe.Reread}});
+  const auto peak = search.Peak();
+  const auto line = search.LineByte();
+  return {{"frequency_hz", static_cast<qint64>(search.FrequencyHz())},
+          {"predicted_byte", search.PredictedByte()},
+          {"control_byte", line ? QJsonValue(*line) : QJsonValue()},
+          {"clear", clear},
+          {"peak_byte", peak ? QJsonValue(peak->Byte) : QJsonValue()},
+          {"peak_db", Number(peak ? std::optional(peak->Db) : std::nullopt)},
+          {"median_db", Number(search.WindowMedianDb())},
+          {"meter_step_db", search.MeterStepDb()},
+          {"probes", probes},
+          {"saved", saved}};
+}
+
+bool PrintResult(const TResonanceSearch& search) {
+  bool printed = PrintResultLine(QStringLiteral("Frequency: %1 Hz").arg(search.FrequencyHz())) &&
+                 PrintResultLine("Predicted byte: " + ByteText(search.PredictedByte()));
+  if (const auto line = search.LineByte())
+    printed = printed && PrintResultLine("ControlByte: " + ByteText(*line));
+  if (const auto peak = search.Peak(); peak && search.WindowMedianDb())
+    printed = printed && PrintResultLine(QStringLiteral("Peak: %1 dB at byte %2, %3 dB over the "
+                                                        "median of %4 dB")
+                                             .arg(DbText(peak->Db))
+                                             .arg(peak->Byte)
+                                             .arg(DbText(peak->Db - *search.WindowMedianDb()))
+                                             .arg(DbText(*search.WindowMedianDb())));
+  return printed;
+}
+
+}  // namespace
+
+int RunTune(const QCommandLineParser& parser, const TOptions& options, const QStringList& args) {
+  if (!args.isEmpty()) {
+    PrintError(QStringLiteral("tune takes no arguments. See zetl --help."));
+    return ExitUsage;
+  }
+  const std::string path = SettingsPath(parser, options);
+  TLoopController loop;
+  TStartupFill fill;
+  if (!LoadLoop(loop, path, fill)) return ExitUsage;
+  const std::optional<TSearchSettings> settings = SearchSettings(parser, options, path);
+  if (!settings) return ExitUsage;
+  const std::optional<TRigAddress> address = RigAddressOption(parser, options, path);
+  if (!address) return ExitUsage;
+
+  TRigLink link;
+  const std::optional<int64_t> hz = RigFrequency(link, *address);
+  if (!hz) return ExitRig;
+  if (const QString warning = CalibrationNotUsedWarning(loop); !warning.isEmpty())
+    PrintError(warning);
+  const TByteForecast forecast = loop.ByteFor(*hz);
+  if (forecast.Status == TCommandStatus::OutOfRange) {
+    PrintError(QStringLiteral("The rig's frequency %1 Hz lies outside the limits: %2.")
+                   .arg(*hz)
+                   .arg(LimitsText(loop.Parameters())));
+    return ExitRefused;
+  }
+  if (forecast.Status != TCommandStatus::Done) {
+    PrintError(QStringLiteral("The rig's frequency %1 Hz has no byte: %2.")
+                   .arg(*hz)
+                   .arg(QString::fromStdString(EnglishText(forecast.Status, forecast.Message))));
+    return ExitRefused;
+  }
+  if (const TCommandResult opened = loop.OpenPort(); !opened.Done()) {
+    PrintError(QString::fromStdString(opened.Message) + ".");
+    return ExitPortFailure;
+  }
+
+  TResonanceSearcher searcher(loop, link);
+  QObject::connect(&searcher, &TResonanceSearcher::Probed,
+                   [](int32_t byte, double resonanceHz, double db) {
+                     PrintError(QStringLiteral("probe byte %1: %2 dB (resonance %3 Hz)")
+                                    .arg(byte)
+                                    .arg(DbText(db))
+                                    .arg(resonanceHz, 0, 'f', 0));
+                   });
+  QObject::connect(&searcher, &TResonanceSearcher::Finished, [] { QCoreApplication::exit(0); });
+  if (const TByteForecast started = searcher.Start(*hz, *settings);
+      started.Status != TCommandStatus::Done) {
+    PrintError(QString::fromStdString(EnglishText(started.Status, started.Message)) + ".");
+    return ExitRefused;
+  }
+  if (searcher.Running()) QCoreApplication::exec();
+  link.Stop();
+  loop.Release();
+
+  const TResonanceSearch& search = *searcher.Record();
+  const TSearchOutcome outcome = *search.Outcome();
+  int status = OutcomeStatus(searcher, outcome);
+  const bool clear = outcome == TSearchOutcome::ClearPeak;
+  bool saved = false;
+  if (clear && parser.isSet(options.Save)) {
+    const TCommandResult stored = loop.StoreCalibrationPoint({*hz, *search.LineByte()}, path);
+    if (!stored.Done()) status = SettingsNotWritten(stored);
+    saved = stored.Done();
+  }
+  const bool printed =
+      parser.isSet(options.Json)
+          ? PrintResultLine(QString::fromUtf8(
+                QJsonDocument(ResultJson(search, clear, saved)).toJson(QJsonDocument::Compact)))
+          : PrintResult(search);
+  return printed ? status : ExitOutputFailure;
+}
+
+}  // namespace zetl::cli

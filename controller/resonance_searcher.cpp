@@ -1,0 +1,154 @@
+#include "resonance_searcher.h"
+
+#include <QPointer>
+#include <algorithm>
+#include <chrono>
+
+#include "calibration.h"
+#include "errors.h"
+#include "loop_follower.h"
+#include "rig_reply.h"
+#include "tuning.h"
+
+namespace zetl {
+
+namespace {
+
+TResonanceSearch::TClock::time_point Now() { return TResonanceSearch::TClock::now(); }
+
+}  // namespace
+
+TResonanceSearcher::TResonanceSearcher(TLoopController& loop, TRigLink& link,
+                                       TLoopFollower* follower, QObject* parent)
+    : QObject(parent), Loop(loop), Link(link), Follower(follower) {
+  Timer_.setSingleShot(true);
+  connect(&Timer_, &QTimer::timeout, this, [this] { Carry(Search_->Waited(Now())); });
+}
+
+TResonanceSearcher::~TResonanceSearcher() {
+  if (Running_ && Follower) Follower->Resume();
+}
+
+TResonanceOfByte TResonanceSearcher::ResonanceOf(const TLoopController& loop) {
+  if (loop.CalibrationApplies())
+    return [fit = loop.CalibrationFit()](int32_t byte) { return CalibratedResonanceHz(fit, byte); };
+  const TAntennaParameters& p = loop.Parameters();
+  const double inductance = LoopInductance(p);
+  const double fixed = p.ParasiticCapacitance * p.CapacitanceUnitFactor;
+  return [inductance, fixed](int32_t byte) { return BankResonanceHz(inductance, fixed, byte); };
+}
+
+TByteForecast TResonanceSearcher::Start(int64_t hz, const TSearchSettings& settings) {
+  if (Running_) return {TCommandStatus::Failed, 0, "A search is already running."};
+  const TByteForecast forecast = Loop.ByteFor(hz);
+  if (forecast.Status != TCommandStatus::Done) return forecast;
+  TSearchStart start{hz, forecast.Byte, {}, settings.SpanSteps, settings};
+  try {
+    start.ResonanceOf = ResonanceOf(Loop);
+    if (start.SpanSteps <= 0) {
+      const double inductance = Loop.CalibrationApplies() ? Loop.CalibrationFit().InductanceH
+                                                          : LoopInductance(Loop.Parameters());
+      start.SpanSteps = DefaultSearchSpan(static_cast<double>(hz), inductance);
+    }
+  } catch (const Exception& error) {
+    return {TCommandStatus::Failed, 0, error.what()};
+  }
+
+  Search_ = std::make_unique<TResonanceSearch>(std::move(start));
+  Running_ = true;
+  Reported_ = 0;
+  LastPut_ = {};
+  if (Follower) Follower->Pause();
+  Polls_ = connect(&Link, &TRigLink::Polled, this, &TResonanceSearcher::OnPolled);
+  States_ =
+      connect(&Link, &TRigLink::StateChanged, this,
+              [this](TRigLinkState state, TRigLinkReason, const QString&) { OnLinkState(state); });
+  emit Progress(0);
+  Carry(Search_->Begin(Now()));
+  return forecast;
+}
+
+void TResonanceSearcher::Stop() {
+  if (Running_) Carry(Search_->Stop());
+}
+
+void TResonanceSearcher::Carry(TSearchAction action) {
+  if (!Running_) return;
+  Report();
+  switch (action.Step) {
+    case TSearchStep::None:
+      return;
+    case TSearchStep::ReadPtt:
+      return Ask("t", &TResonanceSearcher::TakePtt);
+    case TSearchStep::ReadStrength:
+      return Ask("l STRENGTH", &TResonanceSearcher::TakeStrength);
+    case TSearchStep::PutByte:
+      Timer_.stop();
+      LastPut_ = Loop.PutOnLine(action.Byte, TByteSource::Search);
+      return Carry(Search_->BytePut(LastPut_.Done(), Now()));
+    case TSearchStep::Wait: {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(action.Until - Now());
+      Timer_.start(static_cast<int>(std::max<int64_t>(0, left.count())));
+      return;
+    }
+    case TSearchStep::Finished:
+      Timer_.stop();
+      Running_ = false;
+      disconnect(Polls_);
+      disconnect(States_);
+      if (Follower) Follower->Resume();
+      emit Progress(1);
+      emit Finished(*Search_->Outcome());
+      return;
+  }
+}
+
+void TResonanceSearcher::Ask(const QByteArray& command, TTake take) {
+  Timer_.stop();
+  // The reply may come after this search ended, or after this object went.
+  const QPointer<TResonanceSearcher> self(this);
+  const TResonanceSearch* search = Search_.get();
+  const bool asked = Link.Ask(command, [self, search, take](std::string_view line) {
+    if (!self || !self->Running_ || self->Search_.get() != search) return true;
+    // A broken reply breaks the link, which ends the search as the rig lost.
+    const std::optional<TSearchAction> action = (self.data()->*take)(line);
+    if (!action) return false;
+    self->Carry(*action);
+    return true;
+  });
+  if (!asked) Carry(Search_->RigLost());
+}
+
+std::optional<TSearchAction> TResonanceSearcher::TakePtt(std::string_view line) {
+  const std::optional<TPtt> ptt = ParsePttReply(line);
+  if (!ptt) return std::nullopt;
+  return Search_->PttRead(*ptt, Now());
+}
+
+std::optional<TSearchAction> TResonanceSearcher::TakeStrength(std::string_view line) {
+  const TStrengthReply reply = ParseStrengthReply(line);
+  if (reply.Kind == TReplyKind::Broken) return std::nullopt;
+  std::optional<double> db;
+  if (reply.Kind == TReplyKind::Value) db = reply.Db;
+  return Search_->StrengthRead(db, Now());
+}
+
+void TResonanceSearcher::OnPolled(const TRigPoll& poll) {
+  if (Running_) Carry(Search_->PttRead(poll.Ptt, Now()));
+}
+
+void TResonanceSearcher::OnLinkState(TRigLinkState state) {
+  if (Running_ && state != TRigLinkState::Polling) Carry(Search_->RigLost());
+}
+
+void TResonanceSearcher::Report() {
+  const auto& probes = Search_->Probes();
+  if (Reported_ == probes.size()) return;
+  for (; Reported_ < probes.size(); ++Reported_) {
+    const TSearchProbe& probe = probes[Reported_];
+    emit Probed(probe.Byte, probe.ResonanceHz, probe.Db);
+  }
+  emit Progress(Search_->Progress());
+}
+
+}  // namespace zetl

@@ -1,0 +1,189 @@
+// Finding the loop's resonance from the receiver's band noise: the bytes around the predicted
+// one are probed in turn and the S-meter read at each, and the loudest byte wins when it
+// stands clear of the rest. A pure decision machine with the time passed in: the caller asks
+// the rig, writes the bytes and keeps the clock, feeding back what came of each action.
+//
+// Safety: no byte is put while PTT reads anything but receive. PTT is read right before every
+// write, and any PTT reading other than receive (from the caller's own polls too) stops the
+// search at once. The relays only move after PTT has read receive and the S-meter answered.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "rig_poll.h"
+
+namespace zetl {
+
+inline constexpr int32_t DefaultSearchSettleMs = 300;
+inline constexpr int32_t MaxSearchSettleMs = 10000;
+inline constexpr int32_t DefaultReadsPerProbe = 3;
+inline constexpr int32_t MaxReadsPerProbe = 20;
+inline constexpr int32_t MinSearchSpan = 3;
+
+struct TSearchSettings {
+  int32_t SettleMs = DefaultSearchSettleMs;      // after each relay write, for the AGC
+  int32_t ReadsPerProbe = DefaultReadsPerProbe;  // their median is the probe's reading
+  int32_t SpanSteps = 0;                         // steps either side; 0: DefaultSearchSpan
+
+  bool operator==(const TSearchSettings&) const = default;
+};
+
+// Steps either side of the predicted byte that cover a 5 % error in the inductance and 10 pF
+// of fixed capacitance at frequencyHz, at least MinSearchSpan. The loop's real fixed
+// capacitance does not enter: the inductance's error moves the whole capacitance the loop
+// needs, whatever part of it the bank supplies.
+int32_t DefaultSearchSpan(double frequencyHz, double inductanceH);
+
+// A byte's estimated resonance in Hz, from the model or the calibration; none when the byte
+// gives none.
+using TResonanceOfByte = std::function<std::optional<double>(int32_t byte)>;
+
+struct TSearchStart {
+  int64_t FrequencyHz = 0;  // the rig's
+  int32_t PredictedByte = 0;
+  TResonanceOfByte ResonanceOf;
+  int32_t SpanSteps = MinSearchSpan;  // resolved: held within 1..255
+  TSearchSettings Settings;           // SpanSteps unused here
+};
+
+enum class TSearchStep {
+  None,          // nothing new: carry on with the action under way
+  ReadPtt,       // ask the rig for PTT, then PttRead
+  PutByte,       // write Byte now, then BytePut
+  Wait,          // wait until Until, then Waited
+  ReadStrength,  // ask the rig for its S-meter, then StrengthRead
+  Finished,      // Outcome() says how
+};
+
+struct TSearchAction {
+  using TClock = std::chrono::steady_clock;
+  TSearchStep Step = TSearchStep::None;
+  int32_t Byte = 0;          // PutByte
+  TClock::time_point Until;  // Wait
+
+  bool operator==(const TSearchAction&) const = default;
+};
+
+enum class TSearchOutcome {
+  ClearPeak,     // the peak's byte is on the line
+  NoClearPeak,   // the predicted byte is back on the line
+  Keyed,         // PTT came on: stopped, the predicted byte back once receive (if any moved)
+  KeyedTooLong,  // PTT stayed on 30 s: the relays as they were left
+  NoPtt,         // the rig cannot report PTT (or did not say receive): nothing moved
+  NoSMeter,      // the S-meter did not answer; mid-search, the predicted byte is back
+  RigLost,       // the link to the rig went: the relays as they are
+  PortFailed,    // a byte did not leave: the relays as they are
+  Stopped,       // by the operator: the relays as they are
+};
+
+struct TSearchProbe {
+  int32_t Byte = 0;
+  double ResonanceHz = 0;  // estimated
+  double Db = 0;           // the median of the reads, dB over S9
+  bool Reread = false;     // the clear peak's confirmation, not part of the window
+
+  bool operator==(const TSearchProbe&) const = default;
+};
+
+class TResonanceSearch {
+ public:
+  using TClock = std::chrono::steady_clock;
+  // A peak must stand this far above the window's median, and above the meter's step.
+  static constexpr double ClearHeightDb = 3;
+  // PTT on this long: the operator is transmitting for real; the search gives up.
+  static constexpr std::chrono::seconds KeyedGiveUp{30};
+  // How often PTT is asked while the rig transmits.
+  static constexpr std::chrono::milliseconds KeyedPollPause{100};
+  // The window grows at most this many times (each by its span), so a loop far off, or a
+  // slope of band noise, ends the search in bounded time.
+  static constexpr int32_t MaxGrowths = 4;
+
+  explicit TResonanceSearch(TSearchStart start);
+
+  // The first action: PTT, then the S-meter, are read before anything moves.
+  TSearchAction Begin(TClock::time_point now);
+  // What came of the actions. A PttRead may come at any time (the caller's own polls); any
+  // reading but Off stops the search. Replies the machine no longer waits for give None.
+  TSearchAction PttRead(TPtt ptt, TClock::time_point now);
+  TSearchAction BytePut(bool sent, TClock::time_point now);
+  TSearchAction Waited(TClock::time_point now);
+  TSearchAction StrengthRead(std::optional<double> db, TClock::time_point now);
+  TSearchAction RigLost();
+  TSearchAction Stop();
+
+  bool Finished() const { return Outcome_.has_value(); }
+  std::optional<TSearchOutcome> Outcome() const { return Outcome_; }
+  // Every probe in the order probed, the re-read included.
+  const std::vector<TSearchProbe>& Probes() const { return Probes_; }
+  // The window's best byte (the centre of a plateau of ties) once the window was judged,
+  // clear or not.
+  std::optional<TSearchProbe> Peak() const { return Peak_; }
+  std::optional<double> WindowMedianDb() const { return MedianDb_; }
+  // The smallest difference between two readings seen; 0 while fewer than two differ.
+  double MeterStepDb() const { return MeterStepDb_; }
+  // 0..1, 1 once finished.
+  double Progress() const;
+  // The byte the search last put on the line; none while nothing moved.
+  std::optional<int32_t> LineByte() const { return LineByte_; }
+  int32_t PredictedByte() const { return Start_.PredictedByte; }
+  int64_t FrequencyHz() const { return Start_.FrequencyHz; }
+
+ private:
+  enum class TPhase {
+    Idle,
+    CheckPtt,      // before anything moves
+    CheckMeter,    // before anything moves
+    PttBeforePut,  // the read right before writing Target_
+    AwaitPut,      // Target_ is being written
+    Settle,        // after a probe's write
+    Read,          // the probe's reads
+    KeyedWait,     // PTT came on after a byte moved: waiting for receive
+    Done,
+  };
+
+  void AddBlock(int32_t from, int32_t to);
+  TSearchAction NextProbe();
+  TSearchAction PutNext(int32_t byte);
+  TSearchAction JudgeWindow();
+  TSearchAction JudgeReread();
+  // The run of ties with best, in resonance order, that the peak is the centre of.
+  std::pair<size_t, size_t> BestPlateau(const std::vector<TSearchProbe>& window, double best) const;
+  TSearchProbe PlateauCentre(const std::vector<TSearchProbe>& window, size_t first,
+                             size_t last) const;
+  double DistanceHz(const TSearchProbe& probe) const;
+  TSearchAction Restore(TSearchOutcome outcome);
+  TSearchAction Keyed(TClock::time_point now);
+  TSearchAction KeyedPtt(TPtt ptt, TClock::time_point now);
+  TSearchAction Finish(TSearchOutcome outcome);
+  bool StandsClear(double db) const;
+  void NoteMeterStep(double db);
+
+  TSearchStart Start_;
+  TPhase Phase_ = TPhase::Idle;
+  std::optional<TSearchOutcome> Outcome_;
+  // Where a write leads: a probe (Probing_), or the end with PutOutcome_.
+  bool Probing_ = true;
+  TSearchOutcome PutOutcome_ = TSearchOutcome::NoClearPeak;
+  int32_t Target_ = 0;
+  bool Reread_ = false;
+  std::vector<int32_t> Queue_;  // the window's bytes still to probe, next first
+  int32_t Low_ = 0, High_ = 0;  // the window's bytes so far
+  int32_t Growths_ = 0;
+  int32_t Planned_ = 0;  // probes planned so far, the re-read included
+  std::vector<double> Reads_;
+  std::vector<double> Seen_;  // every reading, for the meter's step
+  std::vector<TSearchProbe> Probes_;
+  std::optional<TSearchProbe> Peak_;
+  std::optional<double> MedianDb_;
+  double MeterStepDb_ = 0;
+  std::optional<int32_t> LineByte_;
+  TClock::time_point KeyedSince_;
+  std::optional<TClock::time_point> ReceivingSince_;
+};
+
+}  // namespace zetl

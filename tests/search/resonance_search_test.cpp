@@ -1,0 +1,387 @@
+#include "resonance_search.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tuning_readout.h"
+
+namespace zetl {
+namespace {
+
+using namespace std::chrono_literals;
+using TClock = TResonanceSearch::TClock;
+
+// The level at the receiver with byte (none: whatever was on the line before) at ms.
+using TLevel = std::function<double(std::optional<int32_t> byte, int64_t ms)>;
+
+constexpr double FloorDb = -40;  // the receiver's own noise, dB over S9
+constexpr double ModelL = 2.5e-6;
+constexpr double ModelFixedF = 20e-12;
+
+std::optional<double> ModelResonance(int32_t byte) {
+  return BankResonanceHz(ModelL, ModelFixedF, byte);
+}
+
+// A real loop 3 % more inductive than the model, with 7 pF more fixed capacitance: band noise
+// peakDb over the receiver's floor through its resonance curve of quality q.
+struct TTrueLoop {
+  double L = ModelL * 1.03;
+  double FixedF = ModelFixedF + 7e-12;
+  double Q = 1000;
+  double PeakDb = 20;
+
+  double ResonanceHz(int32_t byte) const { return *BankResonanceHz(L, FixedF, byte); }
+  TLevel At(double hz) const {
+    return [loop = *this, hz](std::optional<int32_t> byte, int64_t) {
+      if (!byte) return FloorDb;
+      const double detune = 2 * loop.Q * (loop.ResonanceHz(*byte) - hz) / hz;
+      const double band = std::pow(10, (FloorDb + loop.PeakDb) / 10) / (1 + detune * detune);
+      return 10 * std::log10(std::pow(10, FloorDb / 10) + band);
+    };
+  }
+  // The byte whose resonance lies nearest hz.
+  int32_t BestByte(double hz) const {
+    int32_t best = 0;
+    for (int32_t b = 1; b <= HighestControlByte; ++b)
+      if (std::abs(ResonanceHz(b) - hz) < std::abs(ResonanceHz(best) - hz)) best = b;
+    return best;
+  }
+};
+
+int32_t ModelByte(double hz) {
+  int32_t best = 0;
+  for (int32_t b = 1; b <= HighestControlByte; ++b)
+    if (std::abs(*ModelResonance(b) - hz) < std::abs(*ModelResonance(best) - hz)) best = b;
+  return best;
+}
+
+// Levels by byte, the floor elsewhere: plateaus and flat noise as a meter would show them.
+TLevel Table(std::map<int32_t, double> levels) {
+  return [levels](std::optional<int32_t> byte, int64_t) {
+    const auto found = byte ? levels.find(*byte) : levels.end();
+    return found == levels.end() ? FloorDb : found->second;
+  };
+}
+
+// The rig and the bank around the machine: the S-meter flickering a step either way on every
+// second and third read, quantised to its step and lagging a switch by the AGC's time, PTT keyed in
+// intervals, and the link's own PTT polls during every wait. It records each byte written and any
+// write that broke the interlock.
+struct TRig {
+  explicit TRig(TLevel level, double meterStepDb = 1)
+      : Level(std::move(level)), MeterStepDb(meterStepDb) {}
+
+  TLevel Level;
+  double MeterStepDb = 1;
+  int64_t AgcMs = 250;
+  TPtt Receive = TPtt::Off;  // what t answers while not keyed
+  bool SMeter = true;
+  std::optional<int64_t> KeyedFromMs;  // PTT on from here, for KeyedForMs
+  std::optional<int32_t> KeyAfterPut;  // or from the write of this put (0: the first)
+  bool KeyAfterReread = false;         // or from the first write once the window is judged
+  int64_t KeyedForMs = 0;
+  std::optional<int32_t> LoseAtPut;  // the rig goes away instead of this put
+  std::optional<int32_t> FailAtPut;  // this put does not leave
+  std::optional<int32_t> StopAtPut;  // the operator stops instead of this put
+};
+
+struct TRun {
+  std::optional<TSearchOutcome> Outcome;
+  std::vector<int32_t> Written;
+  std::vector<int64_t> WrittenMs;
+  std::optional<int32_t> OnLine;
+  std::vector<std::string> Faults;
+  std::vector<TSearchProbe> Probes;
+  std::optional<TSearchProbe> Peak;
+  int64_t Ms = 0;
+};
+
+TRun Drive(const TRig& rig, TSearchStart start) {
+  TResonanceSearch search(std::move(start));
+  TRun run;
+  std::optional<int32_t> before;
+  int64_t putMs = 0;
+  int32_t puts = 0;
+  size_t reads = 0;
+  std::optional<std::pair<int64_t, int64_t>> keyed;
+  if (rig.KeyedFromMs) keyed = {*rig.KeyedFromMs, *rig.KeyedFromMs + rig.KeyedForMs};
+  const auto at = [&] { return TClock::time_point{} + std::chrono::milliseconds(run.Ms); };
+  const auto ptt = [&] {
+    return keyed && run.Ms >= keyed->first && run.Ms < keyed->second ? TPtt::On : rig.Receive;
+  };
+  bool readRightBefore = false;  // the last thing fed was PttRead(Off), answered by PutByte
+  const auto feedPtt = [&] {
+    const TPtt now = ptt();
+    TSearchAction next = search.PttRead(now, at());
+    readRightBefore = now == TPtt::Off && next.Step == TSearchStep::PutByte;
+    return next;
+  };
+
+  TSearchAction action = search.Begin(at());
+  for (int guard = 0; guard < 100000 && action.Step != TSearchStep::Finished; ++guard) {
+    switch (action.Step) {
+      case TSearchStep::ReadPtt:
+        run.Ms += 5;
+        action = feedPtt();
+        break;
+      case TSearchStep::PutByte: {
+        if (!readRightBefore) run.Faults.push_back("a write without a PTT read right before");
+        if (ptt() != TPtt::Off) run.Faults.push_back("a write while keyed");
+        readRightBefore = false;
+        if (rig.LoseAtPut == puts) {
+          action = search.RigLost();
+          break;
+        }
+        if (rig.StopAtPut == puts) {
+          action = search.Stop();
+          break;
+        }
+        const bool sent = rig.FailAtPut != puts;
+        if (sent) {
+          before = run.OnLine;
+          run.OnLine = action.Byte;
+          putMs = run.Ms;
+          run.Written.push_back(action.Byte);
+          run.WrittenMs.push_back(run.Ms);
+        }
+        if (rig.KeyAfterPut == puts || (rig.KeyAfterReread && search.Peak() && !keyed))
+          keyed = {run.Ms + 1, run.Ms + 1 + rig.KeyedForMs};
+        ++puts;
+        action = search.BytePut(sent, at());
+        break;
+      }
+      case TSearchStep::Wait: {
+        const int64_t until = (action.Until - TClock::time_point{}) / 1ms;
+        TSearchAction next{};
+        // The link polls PTT meanwhile, every 50 ms.
+        while (run.Ms < until && next.Step == TSearchStep::None) {
+          run.Ms = std::min(run.Ms + 50, until);
+          if (run.Ms < until) next = feedPtt();
+        }
+        action = next.Step == TSearchStep::None ? search.Waited(at()) : next;
+        break;
+      }
+      case TSearchStep::ReadStrength: {
+        run.Ms += 20;
+        readRightBefore = false;
+        std::optional<double> db;
+        if (rig.SMeter) {
+          const bool settled = run.OnLine && run.Ms - putMs >= rig.AgcMs;
+          const double level = rig.Level(settled ? run.OnLine : before, run.Ms);
+          const double flicker = std::array{0.0, 0.6, -0.6}[reads++ % 3] * rig.MeterStepDb;
+          db = std::round((level + flicker) / rig.MeterStepDb) * rig.MeterStepDb;
+        }
+        action = search.StrengthRead(db, at());
+        break;
+      }
+      case TSearchStep::None:
+      case TSearchStep::Finished:
+        run.Faults.push_back("the search stalled");
+        action = TSearchAction{TSearchStep::Finished, 0, {}};
+        break;
+    }
+  }
+  run.Outcome = search.Outcome();
+  run.Probes = search.Probes();
+  run.Peak = search.Peak();
+  EXPECT_EQ(search.LineByte(), run.OnLine);
+  EXPECT_EQ(search.Progress(), 1);
+  return run;
+}
+
+TSearchStart StartAt(double hz, int32_t predicted, int32_t span, TSearchSettings settings = {}) {
+  return {static_cast<int64_t>(hz), predicted, ModelResonance, span, settings};
+}
+
+TEST(ResonanceSearch, DefaultSpanCoversTheInductanceAndFixedCapacitance) {
+  // 80 m: about 780 pF, 5.3 % of it and 10 pF come to 13 steps; 20 m leaves the minimum.
+  EXPECT_EQ(DefaultSearchSpan(3.6e6, ModelL), 13);
+  EXPECT_EQ(DefaultSearchSpan(7.1e6, ModelL), 6);
+  EXPECT_EQ(DefaultSearchSpan(14.1e6, ModelL), 4);
+  EXPECT_EQ(DefaultSearchSpan(28e6, ModelL), MinSearchSpan);
+  EXPECT_EQ(DefaultSearchSpan(0, ModelL), MinSearchSpan);
+  EXPECT_EQ(DefaultSearchSpan(100e3, ModelL), HighestControlByte);
+}
+
+struct TFindCase {
+  std::string Name;
+  double NearHz;
+  double MeterStepDb;
+  int32_t Span = 0;  // 0: the default span
+  int32_t MinOffModel = 2;
+};
+
+// The loop lies several steps off the model; the search lands on the byte that resonates
+// nearest the rig's frequency, with a fine and a coarse meter, and grows a window too narrow.
+TEST(ResonanceSearch, FindsTheBestByteOfALoopOffTheModel) {
+  const TFindCase cases[] = {
+      {"80 m, 0.5 dB meter", 3.6e6, 0.5, 0, 6},
+      {"80 m, 6 dB meter", 3.6e6, 6},
+      {"40 m, 0.5 dB meter", 7.1e6, 0.5, 0, 3},
+      {"40 m, 6 dB meter", 7.1e6, 6},
+      {"20 m, 1 dB meter", 14.1e6, 1},
+      {"20 m, 6 dB meter", 14.1e6, 6},
+      {"80 m, a window one step short grows", 3.6e6, 1, 6, 6},
+  };
+  const TTrueLoop loop;
+  for (const TFindCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const int32_t best = loop.BestByte(c.NearHz);
+    const double hz = loop.ResonanceHz(best);
+    const int32_t predicted = ModelByte(hz);
+    ASSERT_GE(std::abs(predicted - best), c.MinOffModel);
+    const int32_t span = c.Span ? c.Span : DefaultSearchSpan(hz, ModelL);
+    const TRun run = Drive(TRig(loop.At(hz), c.MeterStepDb), StartAt(hz, predicted, span));
+    EXPECT_EQ(run.Faults, std::vector<std::string>{});
+    EXPECT_EQ(run.Outcome, TSearchOutcome::ClearPeak);
+    EXPECT_EQ(run.OnLine, best);
+    ASSERT_FALSE(run.Probes.empty());
+    EXPECT_TRUE(run.Probes.back().Reread);
+    EXPECT_EQ(run.Probes.back().Byte, best);
+    // Each byte of the window once, in falling estimated resonance within a block.
+    EXPECT_GT(run.Probes[0].ResonanceHz, run.Probes[1].ResonanceHz);
+    if (c.Span) {
+      EXPECT_GT(run.Probes.size(), static_cast<size_t>(2 * c.Span + 2));
+    }
+  }
+}
+
+struct TTableCase {
+  std::string Name;
+  std::map<int32_t, double> Levels;
+  double MeterStepDb;
+  std::optional<int32_t> Expected;  // none: no clear peak, the predicted byte back
+};
+
+TEST(ResonanceSearch, PlateausAndReadingsThatDoNotStandClear) {
+  constexpr int32_t predicted = 50;
+  const double hz = *ModelResonance(predicted);
+  const TTableCase cases[] = {
+      {"an odd plateau takes its centre", {{48, -20}, {49, -20}, {50, -20}}, 6, 49},
+      {"an even plateau takes the middle byte nearer the frequency",
+       {{50, -21}, {51, -21}, {52, -21}, {53, -21}},
+       1,
+       51},
+      {"of two plateaus the wider", {{47, -20}, {52, -20}, {53, -20}, {54, -20}}, 1, 53},
+      {"flat noise", {}, 1, std::nullopt},
+      {"2 dB over the median is no peak", {{52, -38}}, 1, std::nullopt},
+      {"one S unit on a 6 dB meter is no peak", {{52, -34}}, 6, std::nullopt},
+      {"two S units on a 6 dB meter are", {{52, -28}}, 6, 52},
+  };
+  for (const TTableCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TRun run = Drive(TRig(Table(c.Levels), c.MeterStepDb), StartAt(hz, predicted, 5));
+    EXPECT_EQ(run.Faults, std::vector<std::string>{});
+    EXPECT_EQ(run.Outcome, c.Expected ? TSearchOutcome::ClearPeak : TSearchOutcome::NoClearPeak);
+    EXPECT_EQ(run.OnLine, c.Expected.value_or(predicted));
+  }
+}
+
+// A burst of noise lifts one probe; the re-read does not confirm it.
+TEST(ResonanceSearch, APeakTheRereadDoesNotConfirmPutsThePredictedByteBack) {
+  const TLevel burst = [](std::optional<int32_t>, int64_t ms) {
+    return ms > 1000 && ms < 1500 ? -20.0 : FloorDb;
+  };
+  const double hz = *ModelResonance(50);
+  const TRun run = Drive(TRig(burst), StartAt(hz, 50, 5));
+  EXPECT_EQ(run.Faults, std::vector<std::string>{});
+  ASSERT_TRUE(run.Peak);
+  EXPECT_EQ(run.Probes.back().Byte, run.Peak->Byte);
+  EXPECT_TRUE(run.Probes.back().Reread);
+  EXPECT_EQ(run.Outcome, TSearchOutcome::NoClearPeak);
+  EXPECT_EQ(run.OnLine, 50);
+}
+
+struct TStopCase {
+  std::string Name;
+  TRig Rig;
+  TSearchOutcome Expected;
+  std::optional<int32_t> LeftOnLine;  // what the line holds at the end
+};
+
+// PTT at each phase, rigs that cannot be searched with, and the ends that leave the relays.
+TEST(ResonanceSearch, StopsSafely) {
+  const TTrueLoop loop;
+  const double hz = loop.ResonanceHz(loop.BestByte(7.1e6));
+  const int32_t predicted = ModelByte(hz);
+  const TLevel level = loop.At(hz);
+  const auto keyedFrom = [&](int64_t ms, int64_t forMs) {
+    TRig rig{level};
+    rig.KeyedFromMs = ms;
+    rig.KeyedForMs = forMs;
+    return rig;
+  };
+  const auto keyedAtPut = [&](int32_t put, int64_t forMs) {
+    TRig rig{level};
+    rig.KeyAfterPut = put;
+    rig.KeyedForMs = forMs;
+    return rig;
+  };
+  TRig duringReread{level};
+  duringReread.KeyAfterReread = true;
+  duringReread.KeyedForMs = 2000;
+  TRig unsupported{level}, unknown{level}, noMeter{level}, lost{level}, failed{level},
+      stopped{level};
+  unsupported.Receive = TPtt::Unsupported;
+  unknown.Receive = TPtt::Unknown;
+  noMeter.SMeter = false;
+  lost.LoseAtPut = 3;
+  failed.FailAtPut = 3;
+  stopped.StopAtPut = 3;
+
+  const TStopCase cases[] = {
+      {"keyed before the search: nothing moves", keyedFrom(0, 5000), TSearchOutcome::Keyed,
+       std::nullopt},
+      {"keyed before the first write", keyedFrom(7, 5000), TSearchOutcome::Keyed, std::nullopt},
+      {"keyed mid-probe: the predicted byte back once receive", keyedAtPut(2, 2000),
+       TSearchOutcome::Keyed, predicted},
+      {"keyed during the re-read", duringReread, TSearchOutcome::Keyed, predicted},
+      {"keyed over 30 s: the relays stay", keyedAtPut(2, 40000), TSearchOutcome::KeyedTooLong,
+       std::nullopt},
+      {"PTT unsupported", unsupported, TSearchOutcome::NoPtt, std::nullopt},
+      {"PTT unreadable", unknown, TSearchOutcome::NoPtt, std::nullopt},
+      {"no S-meter", noMeter, TSearchOutcome::NoSMeter, std::nullopt},
+      {"the rig lost", lost, TSearchOutcome::RigLost, std::nullopt},
+      {"the port fails", failed, TSearchOutcome::PortFailed, std::nullopt},
+      {"stopped by the operator", stopped, TSearchOutcome::Stopped, std::nullopt},
+  };
+  for (const TStopCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TRun run = Drive(c.Rig, StartAt(hz, predicted, 6));
+    EXPECT_EQ(run.Faults, std::vector<std::string>{});
+    EXPECT_EQ(run.Outcome, c.Expected);
+    if (c.LeftOnLine) {
+      EXPECT_EQ(run.OnLine, c.LeftOnLine);
+    } else if (run.Written.empty()) {
+      EXPECT_FALSE(run.OnLine);
+    } else {
+      // The relays as they are: nothing written after the stop.
+      EXPECT_NE(run.Written.back(), predicted);
+    }
+  }
+}
+
+// Keyed mid-probe: nothing more is written until PTT has read receive for the settle time.
+TEST(ResonanceSearch, WaitsForReceiveToSettleBeforePuttingThePredictedByteBack) {
+  const TTrueLoop loop;
+  const double hz = loop.ResonanceHz(loop.BestByte(7.1e6));
+  TRig rig{loop.At(hz)};
+  rig.KeyAfterPut = 2;
+  rig.KeyedForMs = 3000;
+  const TRun run = Drive(rig, StartAt(hz, ModelByte(hz), 6, {1000, 3}));
+  EXPECT_EQ(run.Faults, std::vector<std::string>{});
+  ASSERT_EQ(run.Written.size(), 4u);
+  EXPECT_EQ(run.Written.back(), ModelByte(hz));
+  // Keyed just after the third write, for 3 s, then 1 s of receive.
+  const int64_t back = run.WrittenMs[3] - run.WrittenMs[2];
+  EXPECT_GE(back, 4000);
+  EXPECT_LT(back, 4200);
+}
+
+}  // namespace
+}  // namespace zetl
