@@ -21,7 +21,9 @@
 #include "number_text.h"
 #include "qt_text.h"
 #include "report.h"
+#include "resonance_searcher.h"
 #include "rig_link.h"
+#include "search_group.h"
 #include "settings.h"
 #include "settings_watch.h"
 #include "tuning.h"
@@ -71,6 +73,7 @@ TForm1::TForm1(QWidget* parent)
 
 TForm1::~TForm1() {
   Tuning.reset();
+  Searcher.reset();
   Following.reset();
   Rig.reset();
   hide();
@@ -189,6 +192,9 @@ TTuningWindow* TForm1::OpenTuningWindow() {
   if (opening) {
     Tuning = std::make_unique<TTuningWindow>(Loop);
     Tuning->AddGroup(new TFollowGroup(*Following));
+    // The search reads the rig through the following's link, and pauses it while it runs.
+    Searcher = std::make_unique<zetl::TResonanceSearcher>(Loop, *Rig, Following.get());
+    Tuning->AddGroup(new TSearchGroup(Loop, *Searcher, *Following));
   }
   Tuning->Refresh();
   Tuning->show();

@@ -13,6 +13,7 @@ class QCheckBox;
 class TTuningWindow;
 namespace zetl {
 class TLoopFollower;
+class TResonanceSearcher;
 class TRigLink;
 struct TRigAddress;
 }  // namespace zetl
@@ -74,6 +75,7 @@ class TForm1 : public QWidget {
   std::unique_ptr<zetl::TRigLink> Rig;
   std::unique_ptr<zetl::TLoopFollower> Following;
   zetl::TLineByteListening LineListening;
+  std::unique_ptr<zetl::TResonanceSearcher> Searcher;  // made with the Ladění window
   std::unique_ptr<TTuningWindow> Tuning;
 };
 

@@ -15,6 +15,7 @@
 #include "exit_status.h"
 #include "resonance_searcher.h"
 #include "rig_address.h"
+#include "search_outcome_text.h"
 #include "search_settings.h"
 
 namespace zetl::cli {
@@ -90,43 +91,36 @@ std::optional<int64_t> RigFrequency(TRigLink& link, const TRigAddress& address) 
   return failed ? std::nullopt : hz;
 }
 
-// What the search came to, on standard error, and the exit status it gives.
-int OutcomeStatus(const TResonanceSearcher& searcher, TSearchOutcome outcome) {
-  const auto say = [](const char* sentence) { PrintError(QString::fromUtf8(sentence)); };
+// The exit status a search's end gives.
+int OutcomeStatus(TSearchOutcome outcome) {
   switch (outcome) {
     case TSearchOutcome::ClearPeak:
       return ExitDone;
     case TSearchOutcome::NoClearPeak:
-      say("No clear peak: the predicted byte is back on the line.");
       return ExitNoClearPeak;
     case TSearchOutcome::Keyed:
-      say("The transmitter was keyed: the search stopped, and the predicted byte went back once "
-          "the rig received again.");
-      return ExitKeyed;
     case TSearchOutcome::KeyedTooLong:
-      say("The transmitter stayed keyed, or PTT unreadable, for 30 s: the search gave up and "
-          "left the relays as they were.");
       return ExitKeyed;
-    case TSearchOutcome::NoPtt:
-      say("The rig cannot report PTT (or did not say it receives): no search without the "
-          "transmit interlock; nothing was switched.");
-      return ExitRig;
-    case TSearchOutcome::NoSMeter:
-      say("The rig's S-meter (l STRENGTH) did not answer: no search without it.");
-      return ExitRig;
-    case TSearchOutcome::RigLost:
-      say("The rig went away mid-search: the relays stay as they are.");
-      return ExitRig;
-    case TSearchOutcome::Stopped:
-      say("The search was stopped: the relays stay as they are.");
-      return ExitRig;
     case TSearchOutcome::PortFailed:
-      PrintError(
-          QString::fromStdString("The byte was not sent: " + EnglishText(searcher.LastPut()) +
-                                 "; the relays stay as they are."));
       return ExitPortFailure;
+    case TSearchOutcome::NoPtt:
+    case TSearchOutcome::NoSMeter:
+    case TSearchOutcome::RigLost:
+    case TSearchOutcome::Stopped:
+      return ExitRig;
   }
   return ExitRig;
+}
+
+// What the search came to, on standard error, unless it found its peak.
+void SayOutcome(const TResonanceSearcher& searcher, const TResonanceSearch& search,
+                TSearchOutcome outcome) {
+  if (outcome == TSearchOutcome::ClearPeak) return;
+  std::string sentence = EnglishText(outcome, search);
+  if (outcome == TSearchOutcome::PortFailed)
+    sentence = "The byte was not sent: " + EnglishText(searcher.LastPut()) +
+               "; the relays stay as they are.";
+  PrintError(QString::fromStdString(sentence));
 }
 
 QJsonValue Number(std::optional<double> value) { return value ? QJsonValue(*value) : QJsonValue(); }
@@ -226,7 +220,8 @@ int RunTune(const QCommandLineParser& parser, const TOptions& options, const QSt
 
   const TResonanceSearch& search = *searcher.Record();
   const TSearchOutcome outcome = *search.Outcome();
-  int status = OutcomeStatus(searcher, outcome);
+  SayOutcome(searcher, search, outcome);
+  int status = OutcomeStatus(outcome);
   const bool clear = outcome == TSearchOutcome::ClearPeak;
   bool saved = false;
   if (clear && parser.isSet(options.Save)) {

@@ -1,0 +1,150 @@
+#include "search_group.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "command_status_text.h"
+#include "loop_follower.h"
+#include "number_text.h"
+#include "qt_text.h"
+#include "resonance_searcher.h"
+#include "search_outcome_text.h"
+#include "search_plot.h"
+#include "search_settings.h"
+#include "settings.h"
+
+using zetl::app::Text;
+
+TSearchGroup::TSearchGroup(zetl::TLoopController& loop, zetl::TResonanceSearcher& searcher,
+                           zetl::TLoopFollower& follower, QWidget* parent)
+    : QGroupBox(QStringLiteral("Hledání rezonance"), parent),
+      Loop(loop),
+      Searcher(searcher),
+      Follower(follower) {
+  setObjectName(QStringLiteral("SearchGroup"));
+  Find = new QPushButton(QStringLiteral("Najít rezonanci"));
+  Find->setObjectName(QStringLiteral("FindResonance"));
+  StopButton = new QPushButton(QStringLiteral("Zastavit"));
+  StopButton->setObjectName(QStringLiteral("StopSearch"));
+  StopButton->setEnabled(false);
+  Progress = new QProgressBar;
+  Progress->setObjectName(QStringLiteral("SearchProgress"));
+  Progress->setRange(0, 100);
+  Progress->setValue(0);
+  Progress->setAccessibleName(title());
+  Sentence = new QLabel;
+  Sentence->setObjectName(QStringLiteral("SearchResult"));
+  Sentence->setWordWrap(true);
+  Plot = new TSearchPlot;
+  LearnAfterRetune = new QCheckBox(QStringLiteral("Po přeladění najít rezonanci"));
+  LearnAfterRetune->setObjectName(QStringLiteral("LearnAfterRetune"));
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(Find);
+  buttons->addWidget(StopButton);
+  buttons->addWidget(Progress, 1);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(buttons);
+  layout->addWidget(Sentence);
+  layout->addWidget(Plot);
+  layout->addWidget(LearnAfterRetune);
+
+  connect(Find, &QPushButton::clicked, this, [this] {
+    Learning_ = false;
+    StartSearch();
+  });
+  connect(StopButton, &QPushButton::clicked, &Searcher, &zetl::TResonanceSearcher::Stop);
+  connect(&Searcher, &zetl::TResonanceSearcher::Probed, this, &TSearchGroup::OnProbed);
+  connect(&Searcher, &zetl::TResonanceSearcher::Progress, this,
+          [this](double fraction) { Progress->setValue(static_cast<int>(fraction * 100)); });
+  connect(&Searcher, &zetl::TResonanceSearcher::Finished, this, &TSearchGroup::OnFinished);
+  Listening = Loop.ListenToLine([this](const zetl::TLineByte& byte) { OnLineByte(byte); });
+  ShowBank();
+}
+
+void TSearchGroup::ShowBank() {
+  std::optional<zetl::TTuningReadout> readout;
+  try {
+    readout = Loop.Readout();
+  } catch (const zetl::Exception&) {
+  }
+  if (!readout) return Plot->ShowSwr(0, 0, {});
+  const zetl::TResonanceOfByte resonanceOf = zetl::TResonanceSearcher::ResonanceOf(Loop);
+  std::vector<TSearchPlot::TSwrCurve> curves;
+  for (const int byte : {readout->ControlByte - 1, readout->ControlByte, readout->ControlByte + 1})
+    if (const std::optional<double> hz = resonanceOf(byte)) curves.push_back({byte, *hz});
+  Plot->ShowSwr(readout->FrequencyHz, readout->Q, curves);
+}
+
+zetl::TSearchSettings TSearchGroup::Settings() const {
+  return zetl::LoadSearchSettings(zetl::SettingsFilePath());
+}
+
+// The rig's frequency, PTT and S-meter come through the following's link to rigctld.
+void TSearchGroup::StartSearch() {
+  const std::optional<int64_t> hz = Follower.Status().FrequencyHz;
+  if (!Follower.Following() || !hz)
+    return ShowSentence(
+        QStringLiteral("Zapněte sledování transceiveru: hledání čte jeho kmitočet, PTT a S-metr."),
+        true);
+  const zetl::TByteForecast forecast = Searcher.Start(*hz, Settings());
+  if (forecast.Status != zetl::TCommandStatus::Done)
+    return ShowSentence(
+        zetl::app::Sentence(Text(zetl::CzechText(forecast.Status, forecast.Message))), true);
+  Plot->StartProbes(static_cast<double>(*hz));
+  Progress->setValue(0);
+  Find->setEnabled(false);
+  StopButton->setEnabled(true);
+  ShowSentence(QStringLiteral("Hledám rezonanci na %1 kHz…")
+                   .arg(QString::number(static_cast<double>(*hz) / 1000, 'f', 1)),
+               false);
+}
+
+void TSearchGroup::OnProbed(int32_t byte, double resonanceHz, double db) {
+  Plot->AddProbe({byte, resonanceHz, db});
+}
+
+void TSearchGroup::OnFinished(zetl::TSearchOutcome outcome) {
+  Find->setEnabled(true);
+  StopButton->setEnabled(false);
+  Progress->setValue(100);
+  const zetl::TResonanceSearch* search = Searcher.Record();
+  if (search == nullptr) return;
+  QString text = Text(zetl::CzechText(outcome, *search, zetl::CurrentDecimalSeparator()));
+  if (outcome == zetl::TSearchOutcome::PortFailed)
+    text += u' ' + Text(zetl::CzechText(Searcher.LastPut()));
+  // While learning, a clear peak is a point of the calibration.
+  if (Learning_ && outcome == zetl::TSearchOutcome::ClearPeak && search->Peak()) {
+    const zetl::TCommandResult stored = Loop.StoreCalibrationPoint(
+        {search->FrequencyHz(), search->Peak()->Byte}, zetl::SettingsFilePath());
+    text += stored.Done() ? QStringLiteral(" Bod uložen do kalibrace.")
+                          : u' ' + zetl::app::Sentence(Text(zetl::CzechText(stored)));
+  }
+  ShowSentence(text, outcome != zetl::TSearchOutcome::ClearPeak);
+}
+
+// A retune while learning starts a search there; any other byte on the line redraws the
+// SWR curves while no search has been shown.
+void TSearchGroup::OnLineByte(const zetl::TLineByte& byte) {
+  if (byte.Source == zetl::TByteSource::Search) return;
+  if (byte.Source == zetl::TByteSource::Retune && byte.Sent && LearnAfterRetune->isChecked() &&
+      !Searcher.Running()) {
+    // Once the retune has run its course, with the follower's own step done.
+    QTimer::singleShot(0, this, [this] {
+      Learning_ = true;
+      StartSearch();
+    });
+    return;
+  }
+  if (!Plot->ShowsProbes()) ShowBank();
+}
+
+void TSearchGroup::ShowSentence(const QString& text, bool fault) {
+  Sentence->setText(text);
+  Sentence->setStyleSheet(fault ? QStringLiteral("color: #b00000;") : QString());
+}

@@ -1,0 +1,54 @@
+// The "Hledání rezonance" group of the "Ladění" window: the search for the loop's resonance
+// on the receiver's noise peak at the rig's frequency, its progress, its result in a
+// sentence and its plot; and, while following, a search after each retune that stores the
+// point when the peak is clear, so the loop learns itself as the operator moves around.
+#pragma once
+
+#include <QGroupBox>
+
+#include "loop_controller.h"
+#include "resonance_search.h"
+
+class QCheckBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class TSearchPlot;
+
+namespace zetl {
+class TLoopFollower;
+class TResonanceSearcher;
+}  // namespace zetl
+
+class TSearchGroup : public QGroupBox {
+  Q_OBJECT
+
+ public:
+  TSearchGroup(zetl::TLoopController& loop, zetl::TResonanceSearcher& searcher,
+               zetl::TLoopFollower& follower, QWidget* parent = nullptr);
+
+  // Before a search: the SWR curves of the byte on the line and its neighbours.
+  void ShowBank();
+
+ private:
+  void StartSearch();
+  void OnProbed(int32_t byte, double resonanceHz, double db);
+  void OnFinished(zetl::TSearchOutcome outcome);
+  void OnLineByte(const zetl::TLineByte& byte);
+  void ShowSentence(const QString& text, bool fault);
+  // The [Hledani] settings as the file holds them now.
+  zetl::TSearchSettings Settings() const;
+
+  zetl::TLoopController& Loop;
+  zetl::TResonanceSearcher& Searcher;
+  zetl::TLoopFollower& Follower;
+  zetl::TLineByteListening Listening;
+  bool Learning_ = false;  // the running search was started by a retune
+
+  QPushButton* Find = nullptr;
+  QPushButton* StopButton = nullptr;
+  QProgressBar* Progress = nullptr;
+  QLabel* Sentence = nullptr;
+  TSearchPlot* Plot = nullptr;
+  QCheckBox* LearnAfterRetune = nullptr;
+};
