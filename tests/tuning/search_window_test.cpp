@@ -1,0 +1,144 @@
+// The "Hledání rezonance" group of the Ladění window on the real window, following zetl-sim's
+// receiver on a simulated loop: the search settles on the loop's truly best byte, draws its
+// probes, stops on "Zastavit", refuses without following, and learns while following.
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTcpSocket>
+#include <QtTest>
+
+#include "loop_follower.h"
+#include "rig_socket.h"
+#include "rigctld_process.h"
+#include "search_plot.h"
+#include "simulator_process.h"
+#include "tuning_window.h"
+#include "window_fixture.h"
+
+namespace {
+
+constexpr int IntervalMs = 50;
+constexpr int SettleMs = 100;
+
+// Sends one line of rigctld's protocol to the simulated rig, as another program would.
+void TellRig(quint16 port, const QByteArray& line) {
+  QTcpSocket socket;
+  socket.connectToHost(QStringLiteral("127.0.0.1"), port);
+  QVERIFY(socket.waitForConnected(3000));
+  socket.write(line + '\n');
+  QVERIFY(socket.waitForBytesWritten(3000));
+  QVERIFY(socket.waitForReadyRead(3000));
+}
+
+// The simulator's truly best byte from its line "rig N Hz: the best byte is B (0x..)...".
+int BestByteOf(const QString& line) {
+  const qsizetype at = line.indexOf(QStringLiteral("the best byte is "));
+  return at < 0 ? -1 : line.mid(at + 17).section(u' ', 0, 0).toInt();
+}
+
+}  // namespace
+
+class TSearchWindowTest : public TWindowTest {
+  Q_OBJECT
+
+  std::unique_ptr<TSimulatorProcess> Simulator;
+  quint16 RigPort = 0;
+  int BestByte = -1;
+
+  QString DevicePath() const { return Directory->FilePath(QStringLiteral("sim")); }
+
+  // The window following the simulated rig at 7.05 MHz on a loop a few steps off the model.
+  void OpenFollowing(bool following = true) {
+    RigPort = FreeLoopbackPort();
+    Simulator = std::make_unique<TSimulatorProcess>(
+        DevicePath(),
+        QStringList{"--rig", QString::number(RigPort), "--seed", "3", "--inductance-error", "3",
+                    "--fixed-capacitance", "7", "--meter-step", "1", "--agc-ms", "100",
+                    "--frequency", "7050000"});
+    QVERIFY(Simulator->Ready);
+    for (const QString& line : Simulator->StartLines)
+      if (BestByteOf(line) >= 0) BestByte = BestByteOf(line);
+    QVERIFY(BestByte >= 0);
+    WriteSettingsFile("[Zarizeni]\r\nCOM2=" + DevicePath().toLocal8Bit() +
+                      "\r\n[Sledovani]\r\nZapnuto=" + (following ? "1" : "0") +
+                      "\r\nAdresa=127.0.0.1:" + QByteArray::number(RigPort) +
+                      "\r\nInterval=" + QByteArray::number(IntervalMs) +
+                      "\r\nUstaleni=" + QByteArray::number(SettleMs) +
+                      "\r\n[Hledani]\r\nUstaleni=150\r\nCteni=3\r\n");
+    Window = OpenWindow();
+    QVERIFY(Window->OpenTuningWindow() != nullptr);
+    if (following) QTRY_VERIFY_WITH_TIMEOUT(Window->Loop.CalculatedHz() == 7050000, 10000);
+  }
+
+  QWidget& Group() { return *Find<QWidget>(*Window->TuningWindow(), "SearchGroup"); }
+  QString Result() { return Find<QLabel>(Group(), "SearchResult")->text(); }
+  void Click(const char* button) {
+    QTest::mouseClick(Find<QPushButton>(Group(), button), Qt::LeftButton);
+  }
+  bool Searching() { return !Find<QPushButton>(Group(), "FindResonance")->isEnabled(); }
+
+ private slots:
+  // The socket is linked into this program; zetl loads it from its module.
+  void initTestCase() { zetl::UseLinkedRigSocket(&zetl_rig_socket); }
+  void cleanup() {
+    TWindowTest::cleanup();
+    Simulator.reset();
+  }
+
+  void findsTheTrulyBestByteAndDrawsEachProbe() {
+    OpenFollowing();
+    Click("FindResonance");
+    QVERIFY(Searching());
+    QTRY_VERIFY_WITH_TIMEOUT(!Searching(), 60000);
+    QVERIFY2(Result().startsWith(QStringLiteral("Rezonance nalezena: krok %1,").arg(BestByte)),
+             qPrintable(Result()));
+    QCOMPARE(Window->Loop.Parameters().ControlByte, BestByte);
+    const auto* plot = Find<TSearchPlot>(Group(), "SearchPlot");
+    QVERIFY(plot->ShowsProbes());
+    QVERIFY(plot->Probes().size() >= 7);  // the window at least, and the peak's re-read
+    // The bank's ticks show the byte on the line.
+    QCOMPARE(Ticks().count(u'x'), qPopulationCount(static_cast<quint32>(BestByte)));
+    // Every byte reached the line while the rig received. The window goes first: it holds
+    // the port, and the marker needs it.
+    Window.reset();
+    const QStringList lines = Simulator->LinesThroughMarker();
+    QVERIFY2(lines.size() >= 8, qPrintable(lines.join(u'\n')));
+    for (const QString& line : lines)
+      QVERIFY2(line.contains(QStringLiteral("ptt: off")), qPrintable(line));
+  }
+
+  void stopsOnZastavitWithTheRelaysAsTheyAre() {
+    OpenFollowing();
+    Click("FindResonance");
+    QTRY_VERIFY_WITH_TIMEOUT(!Find<TSearchPlot>(Group(), "SearchPlot")->Probes().empty(), 20000);
+    Click("StopSearch");
+    QVERIFY(!Searching());
+    QCOMPARE(Result(), QStringLiteral("Hledání zastaveno, relé zůstala, jak jsou."));
+  }
+
+  void refusesWithoutFollowing() {
+    OpenFollowing(false);
+    Click("FindResonance");
+    QVERIFY(!Searching());
+    QVERIFY2(Result().startsWith(QStringLiteral("Zapněte sledování transceiveru")),
+             qPrintable(Result()));
+  }
+
+  // With the box ticked, each retune is followed by a search, and a clear peak is a point.
+  void learnsWhileFollowing() {
+    OpenFollowing();
+    Find<QCheckBox>(Group(), "LearnAfterRetune")->setChecked(true);
+    TellRig(RigPort, "F 7150000");
+    int best = -1;
+    for (const QString& line : Simulator->LinesThrough(QStringLiteral("rig 7150000 Hz")))
+      if (BestByteOf(line) >= 0) best = BestByteOf(line);
+    QVERIFY(best >= 0);
+    QTRY_VERIFY_WITH_TIMEOUT(Result().contains(QStringLiteral("Bod uložen do kalibrace.")), 60000);
+    QFile file(QStringLiteral("nastaveni.ini"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY2(file.readAll().contains("7150000=" + QByteArray::number(best)), qPrintable(Result()));
+  }
+};
+
+QTEST_MAIN(TSearchWindowTest)
+#include "search_window_test.moc"
