@@ -103,6 +103,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto [section, key, value, otherSection, otherKey] = fields;
 
   const auto otherBefore = zetl::FindIniValue(text, otherSection, otherKey);
+  // The index a load reads from answers as the line-by-line reads do.
+  const zetl::TIniIndex index(text);
+  for (const auto& [s, k] : {std::pair{section, key}, std::pair{otherSection, otherKey}}) {
+    Require(index.Find(s, k) == zetl::FindIniValue(text, s, k));
+    Require(index.SectionKeys(s) == zetl::IniSectionKeys(text, s));
+  }
   const bool sameKey = SameName(otherSection, section) && SameName(otherKey, key);
 
   // Any names: a name the text cannot hold is never found, so deleting it changes nothing.
