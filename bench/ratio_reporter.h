@@ -47,6 +47,20 @@ class TRatioReporter : public benchmark::ConsoleReporter {
               << '\n';
   }
 
+  // Prints "what: name value, name value, ..." with the named figures of one benchmark;
+  // prints nothing when it did not run or failed.
+  void PrintFigures(const std::string& what, const std::string& benchmark,
+                    const std::vector<std::string>& figures) const {
+    if (!Figures.contains(benchmark)) return;
+    std::cout << what << ":";
+    const char* separator = " ";
+    for (const std::string& figure : figures) {
+      std::cout << separator << figure << ' ' << std::setprecision(4) << Figure(benchmark, figure);
+      separator = ", ";
+    }
+    std::cout << '\n';
+  }
+
  private:
   double Figure(const std::string& benchmark, const std::string& figure) const {
     const auto figures = Figures.find(benchmark);

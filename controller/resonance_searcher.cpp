@@ -22,6 +22,8 @@ TResonanceSearcher::TResonanceSearcher(TLoopController& loop, TRigLink& link,
                                        TLoopFollower* follower, QObject* parent)
     : QObject(parent), Loop(loop), Link(link), Follower(follower) {
   Timer_.setSingleShot(true);
+  // A coarse timer may fire up to 5 % early and cut the settle time short.
+  Timer_.setTimerType(Qt::PreciseTimer);
   connect(&Timer_, &QTimer::timeout, this, [this] { Carry(Search_->Waited(Now())); });
 }
 

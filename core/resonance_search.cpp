@@ -89,12 +89,15 @@ TSearchAction TResonanceSearch::BytePut(bool sent, TClock::time_point now) {
   LineByte_ = Target_;
   if (!Probing_) return Finish(PutOutcome_);
   Phase_ = TPhase::Settle;
-  return WaitUntil(now + std::chrono::milliseconds(Start_.Settings.SettleMs));
+  SettledAt_ = now + std::chrono::milliseconds(Start_.Settings.SettleMs);
+  return WaitUntil(SettledAt_);
 }
 
-TSearchAction TResonanceSearch::Waited(TClock::time_point) {
+TSearchAction TResonanceSearch::Waited(TClock::time_point now) {
   if (Phase_ == TPhase::KeyedWait) return Do(TSearchStep::ReadPtt);
   if (Phase_ != TPhase::Settle) return Do(TSearchStep::None);
+  // A timer may wake early; a reading before the AGC has settled shows the previous byte.
+  if (now < SettledAt_) return WaitUntil(SettledAt_);
   Phase_ = TPhase::Read;
   Reads_.clear();
   return Do(TSearchStep::ReadStrength);

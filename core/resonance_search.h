@@ -182,6 +182,7 @@ class TResonanceSearch {
   std::optional<double> MedianDb_;
   double MeterStepDb_ = 0;
   std::optional<int32_t> LineByte_;
+  TClock::time_point SettledAt_;  // the settle time after the last write ends here
   TClock::time_point KeyedSince_;
   std::optional<TClock::time_point> ReceivingSince_;
 };

@@ -88,6 +88,9 @@ struct TRig {
   std::optional<int32_t> LoseAtPut;  // the rig goes away instead of this put
   std::optional<int32_t> FailAtPut;  // this put does not leave
   std::optional<int32_t> StopAtPut;  // the operator stops instead of this put
+  // Each wait ends this fraction of its length early, at least 1 ms late: a coarse timer
+  // may fire up to 5 % early.
+  double EarlyWake = 0;
 };
 
 struct TRun {
@@ -102,6 +105,7 @@ struct TRun {
 };
 
 TRun Drive(const TRig& rig, TSearchStart start) {
+  const int64_t settleMs = start.Settings.SettleMs;
   TResonanceSearch search(std::move(start));
   TRun run;
   std::optional<int32_t> before;
@@ -156,7 +160,9 @@ TRun Drive(const TRig& rig, TSearchStart start) {
         break;
       }
       case TSearchStep::Wait: {
-        const int64_t until = (action.Until - TClock::time_point{}) / 1ms;
+        const int64_t due = (action.Until - TClock::time_point{}) / 1ms;
+        const auto early = static_cast<int64_t>(rig.EarlyWake * static_cast<double>(due - run.Ms));
+        const int64_t until = std::max(due - early, run.Ms + 1);
         TSearchAction next{};
         // The link polls PTT meanwhile, every 50 ms.
         while (run.Ms < until && next.Step == TSearchStep::None) {
@@ -167,6 +173,8 @@ TRun Drive(const TRig& rig, TSearchStart start) {
         break;
       }
       case TSearchStep::ReadStrength: {
+        if (run.OnLine && run.Ms - putMs < settleMs)
+          run.Faults.push_back("a reading before the settle time");
         run.Ms += 20;
         readRightBefore = false;
         std::optional<double> db;
@@ -279,6 +287,21 @@ TEST(ResonanceSearch, PlateausAndReadingsThatDoNotStandClear) {
     EXPECT_EQ(run.Faults, std::vector<std::string>{});
     EXPECT_EQ(run.Outcome, c.Expected ? TSearchOutcome::ClearPeak : TSearchOutcome::NoClearPeak);
     EXPECT_EQ(run.OnLine, c.Expected.value_or(predicted));
+  }
+}
+
+// A timer that fires early must not cut the settle time short: each reading of a probe comes
+// the whole settle time after its write, whatever the wait's wake-up.
+TEST(ResonanceSearch, ReadsOnlyOnceTheSettleTimeHasPassed) {
+  const TTrueLoop loop;
+  const double hz = loop.ResonanceHz(loop.BestByte(7.1e6));
+  for (const double early : {0.0, 0.01, 0.05, 0.5}) {
+    SCOPED_TRACE(early);
+    TRig rig{loop.At(hz)};
+    rig.EarlyWake = early;
+    const TRun run = Drive(rig, StartAt(hz, ModelByte(hz), 6));
+    EXPECT_EQ(run.Faults, std::vector<std::string>{});
+    EXPECT_EQ(run.Outcome, TSearchOutcome::ClearPeak);
   }
 }
 

@@ -5,15 +5,14 @@
 
 #include <QByteArray>
 #include <QDir>
-#include <QHostAddress>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QTcpSocket>
 #include <QThread>
 #include <memory>
 
 #include "file_fixtures.h"
+#include "rig_client.h"
 #include "rigctld_process.h"
 #include "simulator_process.h"
 #include "zetl_process.h"
@@ -39,25 +38,6 @@ QStringList RigOptions(quint16 port, QStringList more = {}) {
          more;
 }
 
-// One client connection, a request and its reply lines at a time.
-class RigClient {
- public:
-  explicit RigClient(quint16 port) {
-    Socket.connectToHost(QHostAddress::LocalHost, port);
-    Connected = Socket.waitForConnected(5000);
-  }
-  // The reply's first line, without its "\n"; "" when none comes within 5 s.
-  QByteArray Ask(const QByteArray& request) {
-    Socket.write(request + "\n");
-    Socket.waitForBytesWritten(5000);
-    while (!Socket.canReadLine())
-      if (!Socket.waitForReadyRead(5000)) return {};
-    return Socket.readLine().chopped(1);
-  }
-  QTcpSocket Socket;
-  bool Connected = false;
-};
-
 class SimRig : public ::testing::Test {
  protected:
   void Start(const QStringList& more = {}) {
@@ -71,14 +51,6 @@ class SimRig : public ::testing::Test {
     ASSERT_TRUE(zetl->waitForFinished(10000));
     ASSERT_EQ(zetl->exitCode(), 0) << zetl->readAllStandardError().toStdString();
   }
-  // The truly best byte from the simulator's line after a start or an F.
-  static int BestByte(const QStringList& lines) {
-    static const QRegularExpression best(QStringLiteral("the best byte is (\\d+) "));
-    for (const QString& line : lines)
-      if (const auto match = best.match(line); match.hasMatch()) return match.captured(1).toInt();
-    return -1;
-  }
-
   zetl::testing::TempDirectory Directory;
   const QString Link = QString::fromStdString(Directory.File("sim"));
   const quint16 Port = FreeLoopbackPort();
@@ -127,7 +99,7 @@ TEST_F(SimRig, TheMeterFollowsTheByteOnTheLineAfterTheAgcTime) {
   Start({"--meter-step", "1"});
   RigClient rig(Port);
   ASSERT_EQ(rig.Ask("F 7100000"), "RPRT 0");
-  const int best = BestByte(Sim->LinesThrough(QStringLiteral("rig 7100000 Hz")));
+  const int best = TSimulatorProcess::BestByte(Sim->LinesThrough(QStringLiteral("rig 7100000 Hz")));
   ASSERT_GT(best, 3);
   const auto readingAfter = [&](int byte) {
     Send(byte);

@@ -9,6 +9,7 @@
 
 #include <QDeadlineTimer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
@@ -61,6 +62,14 @@ class TSimulatorProcess {
     } catch (const TSerialException& error) {
       return {QStringLiteral("device not released: ") + QString::fromUtf8(error.what())};
     }
+  }
+
+  // The truly best byte from the lines of the start or of an F ("the best byte is N"), or -1.
+  static int BestByte(const QStringList& lines) {
+    static const QRegularExpression best(QStringLiteral("the best byte is (\\d+) "));
+    for (const QString& line : lines)
+      if (const auto match = best.match(line); match.hasMatch()) return match.captured(1).toInt();
+    return -1;
   }
 
   // The next byte shown within timeoutMs, or -1.

@@ -1,0 +1,297 @@
+// zetl tune through the real executable against zetl-sim --rig: a receiver on a loop that is
+// not the model, its S-meter following the byte that arrives on the simulator's terminal. The
+// search must settle on the loop's truly best byte, each way it can end must give its exit
+// status, and no byte may ever reach the line while the rig transmits.
+#include <poll.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+#include "pty_device.h"
+#include "rig_client.h"
+#include "rigctld_process.h"
+#include "simulator_process.h"
+#include "zetl_process.h"
+
+namespace {
+
+// The simulator's AGC follows a switch within this time; the searches wait a little longer.
+const QString AgcMs = QStringLiteral("60");
+const QString SettleMs = QStringLiteral("100");
+
+struct TResult {
+  int Status = -1;
+  QJsonObject Json;
+  QString Err;
+};
+
+// The next byte at a pseudo-terminal's master within timeoutMs, or -1.
+int ReadByte(int master, int timeoutMs) {
+  pollfd in{master, POLLIN, 0};
+  uint8_t byte = 0;
+  if (::poll(&in, 1, timeoutMs) != 1 || ::read(master, &byte, 1) != 1) return -1;
+  return byte;
+}
+
+class TuneSearchTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<QTemporaryDir> Directory;
+  const quint16 RigPort = FreeLoopbackPort();
+  std::unique_ptr<TSimulatorProcess> Simulator;
+  QStringList Seen;  // every line the simulator has shown in this test
+  int BestByte = -1;
+
+  QString SettingsPath() const { return Directory->filePath(QStringLiteral("nastaveni.ini")); }
+  QString Link() const { return Directory->filePath(QStringLiteral("sim")); }
+
+  // nastaveni.ini: a copper loop of diameterCm, COM2 on device (the simulator's terminal when
+  // empty), [Sledovani] at the simulator's rig.
+  void WriteSettings(int diameterCm, const QString& device = {}) {
+    QFile settings(SettingsPath());
+    QVERIFY(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    settings.write(QStringLiteral("[Antena]\r\nPrumer smycky=%1\r\n[Zarizeni]\r\nCOM2=%2\r\n"
+                                  "[Sledovani]\r\nAdresa=127.0.0.1:%3\r\n")
+                       .arg(diameterCm)
+                       .arg(device.isEmpty() ? Link() : device)
+                       .arg(RigPort)
+                       .toLocal8Bit());
+  }
+
+  // zetl-sim with its rig on the settings file's loop, several steps off the model: L 3 % high,
+  // 7 pF of fixed capacitance, each step within 5 % and 1 pF of stray per relay.
+  void StartSimulator(qint64 hz, const QString& meterStepDb, int seed,
+                      const QStringList& more = {}) {
+    Simulator = std::make_unique<TSimulatorProcess>(Link(), QStringList{"--rig",
+                                                                        QString::number(RigPort),
+                                                                        "--settings",
+                                                                        SettingsPath(),
+                                                                        "--seed",
+                                                                        QString::number(seed),
+                                                                        "--inductance-error",
+                                                                        "3",
+                                                                        "--fixed-capacitance",
+                                                                        "7",
+                                                                        "--step-tolerance",
+                                                                        "5",
+                                                                        "--stray",
+                                                                        "1",
+                                                                        "--meter-step",
+                                                                        meterStepDb,
+                                                                        "--agc-ms",
+                                                                        AgcMs,
+                                                                        "--frequency",
+                                                                        QString::number(hz)} +
+                                                                more);
+    QVERIFY2(Simulator->Ready, qPrintable(Simulator->StartLines.join(u'\n')));
+    Seen = Simulator->StartLines;
+    BestByte = TSimulatorProcess::BestByte(Seen);
+    QVERIFY(BestByte >= 0);
+  }
+
+  std::unique_ptr<QProcess> StartTune(const QStringList& arguments) {
+    return StartZetl(Directory->path(),
+                     QStringList{"tune", "--settle", SettleMs, "--json"} + arguments);
+  }
+
+  static TResult Finish(QProcess& process) {
+    TResult result;
+    if (!process.waitForFinished(60000)) return result;
+    result.Status = process.exitCode();
+    result.Json = QJsonDocument::fromJson(process.readAllStandardOutput()).object();
+    result.Err = QString::fromUtf8(process.readAllStandardError());
+    return result;
+  }
+
+  TResult Tune(const QStringList& arguments = {}) { return Finish(*StartTune(arguments)); }
+
+  // Every byte the simulator has shown in this test, in order. Fails the test on any byte
+  // that arrived while the rig's PTT was on.
+  void SentBytes(QList<int>& sent) {
+    Seen += Simulator->LinesThroughMarker();
+    const QString marker = QString::asprintf("0x%02X ", TSimulatorProcess::MarkerByte);
+    QVERIFY2(!Seen.isEmpty() && Seen.last().startsWith(marker), qPrintable(Seen.join(u'\n')));
+    Seen.removeLast();
+    for (const QString& line : std::as_const(Seen)) {
+      if (!line.contains(QStringLiteral("  in: "))) continue;
+      QVERIFY2(line.endsWith(QStringLiteral("  ptt: off")), qPrintable(line));
+      sent << line.section(u' ', 0, 0).toInt(nullptr, 16);
+    }
+    Seen.clear();
+  }
+
+  // The [Kalibrace] section of the settings file as it is now, or "" without one.
+  QString CalibrationSection() const {
+    QFile settings(SettingsPath());
+    if (!settings.open(QIODevice::ReadOnly)) return {};
+    const QString text = QString::fromLatin1(settings.readAll());
+    const qsizetype at = text.indexOf(QStringLiteral("[Kalibrace]"));
+    return at < 0 ? QString() : text.mid(at);
+  }
+
+ private slots:
+  void init() {
+    Directory = std::make_unique<QTemporaryDir>();
+    QVERIFY(Directory->isValid());
+  }
+  void cleanup() {
+    Simulator.reset();
+    Directory.reset();
+  }
+
+  // The byte left on the line is the simulator's truly best byte, a few steps from the
+  // model's, with a fine meter and with one in whole S units; --save keeps it as a point.
+  // 80 m needs the larger loop: the default one's bank reaches down to about 4.06 MHz.
+  void settlesOnTheBestByte_data() {
+    QTest::addColumn<int>("diameterCm");
+    QTest::addColumn<qint64>("hz");
+    QTest::addColumn<QString>("meterStepDb");
+    QTest::addColumn<int>("seed");
+    const struct {
+      const char* Band;
+      int DiameterCm;
+      qint64 Hz;
+      int Seed;
+    } bands[] = {{"80 m", 100, 3550000, 5},
+                 {"40 m, 1 m loop", 100, 7100000, 3},
+                 {"40 m", 47, 7150000, 11},
+                 {"20 m", 47, 14050000, 3}};
+    for (const auto& band : bands)
+      for (const char* meter : {"1", "6"})
+        QTest::addRow("%s, %s dB meter", band.Band, meter)
+            << band.DiameterCm << band.Hz << QString::fromLatin1(meter) << band.Seed;
+  }
+  void settlesOnTheBestByte() {
+    QFETCH(int, diameterCm);
+    QFETCH(qint64, hz);
+    QFETCH(QString, meterStepDb);
+    QFETCH(int, seed);
+    WriteSettings(diameterCm);
+    StartSimulator(hz, meterStepDb, seed);
+    const TResult result = Tune({"--save"});
+    QVERIFY2(result.Status == 0, qPrintable(result.Err));
+    const int predicted = result.Json.value("predicted_byte").toInt(-1);
+    QVERIFY2(std::abs(predicted - BestByte) >= 2,
+             qPrintable(QStringLiteral("predicted %1, best %2").arg(predicted).arg(BestByte)));
+    QCOMPARE(result.Json.value("control_byte").toInt(-1), BestByte);
+    QVERIFY(result.Json.value("saved").toBool());
+    QVERIFY2(CalibrationSection().contains(QStringLiteral("%1=%2").arg(hz).arg(BestByte)),
+             qPrintable(CalibrationSection()));
+    QList<int> sent;
+    SentBytes(sent);
+    QVERIFY(!sent.isEmpty());
+    QCOMPARE(sent.last(), BestByte);
+  }
+
+  // At 14.2 MHz the default loop's best byte resonates 175 kHz away, so its noise peak stands
+  // one S unit over the rest: a meter in whole S units shows no clear peak. The predicted
+  // byte goes back, and --save keeps nothing.
+  void aCoarseMeterWithoutAClearPeakPutsThePredictedByteBack() {
+    WriteSettings(47);
+    StartSimulator(14200000, QStringLiteral("6"), 5);
+    const TResult result = Tune({"--save"});
+    QCOMPARE(result.Status, 5);
+    QVERIFY2(result.Err.contains(QStringLiteral("No clear peak")), qPrintable(result.Err));
+    QVERIFY(!result.Json.value("clear").toBool(true));
+    QVERIFY(!result.Json.value("saved").toBool(true));
+    QCOMPARE(CalibrationSection(), QString());
+    const int predicted = result.Json.value("predicted_byte").toInt(-1);
+    QCOMPARE(result.Json.value("control_byte").toInt(-1), predicted);
+    QList<int> sent;
+    SentBytes(sent);
+    QVERIFY(sent.size() > 1);
+    QCOMPARE(sent.last(), predicted);
+  }
+
+  // The rig keyed through a second client while the search waits for the AGC: no byte while
+  // it transmits, and the predicted byte once it receives again.
+  void keyedMidSearchSwitchesNothingUntilReceive() {
+    WriteSettings(47);
+    StartSimulator(7150000, QStringLiteral("1"), 11);
+    const auto process = StartTune({"--settle", "300"});
+    Seen += Simulator->LinesThrough(QStringLiteral("0x"), 10000);  // the first probe's byte
+    QVERIFY2(Seen.last().startsWith(QStringLiteral("0x")), qPrintable(Seen.join(u'\n')));
+    RigClient rig(RigPort);
+    QVERIFY(rig.Connected);
+    QCOMPARE(rig.Ask("T 1"), QByteArray("RPRT 0"));
+    const QStringList whileKeyed = Simulator->LinesThrough(QStringLiteral("0x"), 1500);
+    Seen += whileKeyed;
+    QVERIFY2(whileKeyed.filter(QRegularExpression(QStringLiteral("^0x"))).isEmpty(),
+             qPrintable(whileKeyed.join(u'\n')));
+    QCOMPARE(rig.Ask("T 0"), QByteArray("RPRT 0"));
+    const TResult result = Finish(*process);
+    QCOMPARE(result.Status, 6);
+    QVERIFY2(result.Err.contains(QStringLiteral("The transmitter was keyed")),
+             qPrintable(result.Err));
+    const int predicted = result.Json.value("predicted_byte").toInt(-1);
+    QCOMPARE(result.Json.value("control_byte").toInt(-1), predicted);
+    QList<int> sent;
+    SentBytes(sent);
+    QCOMPARE(sent.size(), 2);  // the first probe, then the predicted byte
+    QCOMPARE(sent.last(), predicted);
+  }
+
+  // A rig that cannot report PTT, or has no S-meter, is refused before any relay moves.
+  void refusesARigWithoutPttOrMeter_data() {
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("sentence");
+    QTest::newRow("no PTT") << "--no-ptt"
+                            << "The rig cannot report PTT";
+    QTest::newRow("no S-meter") << "--no-smeter"
+                                << "The rig's S-meter (l STRENGTH) did not answer";
+  }
+  void refusesARigWithoutPttOrMeter() {
+    QFETCH(QString, option);
+    QFETCH(QString, sentence);
+    WriteSettings(47);
+    StartSimulator(7150000, QStringLiteral("1"), 11, {option});
+    const TResult result = Tune();
+    QCOMPARE(result.Status, 4);
+    QVERIFY2(result.Err.contains(sentence), qPrintable(result.Err));
+    QList<int> sent;
+    SentBytes(sent);
+    QCOMPARE(sent, QList<int>());
+  }
+
+  // After the first probe's byte, the simulator (the rig) goes away, or the port's far end
+  // does; the device here is a terminal of the test's own, so that each outlives the other.
+  // The search stops with the relays as they are: nothing more reaches the line.
+  void stopsWhenAPartGoesAwayMidSearch_data() {
+    QTest::addColumn<bool>("rigGoes");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("sentence");
+    QTest::newRow("rig killed") << true << 4 << "The rig went away mid-search";
+    QTest::newRow("port fails") << false << 3 << "The byte was not sent";
+  }
+  void stopsWhenAPartGoesAwayMidSearch() {
+    QFETCH(bool, rigGoes);
+    QFETCH(int, status);
+    QFETCH(QString, sentence);
+    zetl::sim::PtyDevice device;
+    WriteSettings(47, QString::fromStdString(device.SlavePath()));
+    StartSimulator(7150000, QStringLiteral("1"), 11);
+    const auto process = StartTune({"--settle", "300"});
+    const int first = ReadByte(device.Master(), 10000);
+    QVERIFY(first >= 0);
+    if (rigGoes)
+      Simulator.reset();
+    else
+      device.CloseMaster();
+    const TResult result = Finish(*process);
+    QCOMPARE(result.Status, status);
+    QVERIFY2(result.Err.contains(sentence), qPrintable(result.Err));
+    QCOMPARE(result.Json.value("control_byte").toInt(-1), first);
+    if (rigGoes) QCOMPARE(ReadByte(device.Master(), 500), -1);
+  }
+};
+
+}  // namespace
+
+QTEST_GUILESS_MAIN(TuneSearchTest)
+#include "tune_search_test.moc"
