@@ -2,9 +2,9 @@
 // byte that arrives with the bank it switches and the line it came on:
 // "12:00:00.000 0x55  in: 4 16 64 256 pF  switched: 340 pF  line: 9600 8N1, no flow control".
 // The line is the one the sending port set while it is still open when the byte is read, and
-// "unknown" when it has closed by then. With "--rig", QString::number(port) among the options it also answers rigctld's
-// protocol for a receiver on a simulated loop (FreeLoopbackPort gives a port), and each
-// byte's line ends in "  ptt: off" or "  ptt: on".
+// "unknown" when it has closed by then. With "--rig", QString::number(port) among the options it
+// also answers rigctld's protocol for a receiver on a simulated loop (FreeLoopbackPort gives a
+// port), and each byte's line ends in "  ptt: off" or "  ptt: on".
 #pragma once
 
 #include <QDeadlineTimer>
