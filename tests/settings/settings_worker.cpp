@@ -1,6 +1,7 @@
 // A second process on the settings file, for the crash and soak tests.
 //   settings_worker write <path> <0|1>  saves the two sets in turn, starting with the given
-//                                      one, until killed; writes "R" to stdout first.
+//                                      one, until killed; writes "R" to stdout after the
+//                                      first save.
 //   settings_worker read <path>         checks the file over and over until stdin closes,
 //                                      then prints the number of checks; exit 1 and the fault
 //                                      on stderr at the first damaged file.
@@ -21,9 +22,12 @@ bool InputClosed() {
 }
 
 int Write(const std::string& path, int first) {
+  // One save before the signal: a fresh process's first save is far slower than the rest
+  // (page faults, a sanitizer's first allocations), and the kills are timed by the rest.
+  zetl::SaveSettings(path, zetl::testing::SavedSet(first));
   std::fputs("R", stdout);
   std::fflush(stdout);
-  for (int i = first;; i = 1 - i) zetl::SaveSettings(path, zetl::testing::SavedSet(i));
+  for (int i = 1 - first;; i = 1 - i) zetl::SaveSettings(path, zetl::testing::SavedSet(i));
 }
 
 int Read(const std::string& path) {
