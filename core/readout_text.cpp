@@ -119,7 +119,7 @@ std::string OutOfRangeWarning(const TTuningReadout& r, std::string_view separato
 }  // namespace
 
 TReadoutText ReadoutText(const TTuningReadout& r, std::string_view decimalSeparator,
-                         bool calibrated) {
+                         bool calibrated, TLanguage /*language*/) {
   const std::string_view sep = decimalSeparator;
   TReadoutText text;
   std::vector<std::string>& lines = text.Figures;
@@ -155,8 +155,9 @@ TReadoutText ReadoutText(const TTuningReadout& r, std::string_view decimalSepara
 }
 
 std::vector<std::string> ReadoutLines(const TTuningReadout& readout,
-                                      std::string_view decimalSeparator, bool calibrated) {
-  TReadoutText text = ReadoutText(readout, decimalSeparator, calibrated);
+                                      std::string_view decimalSeparator, bool calibrated,
+                                      TLanguage language) {
+  TReadoutText text = ReadoutText(readout, decimalSeparator, calibrated, language);
   text.Figures.insert(text.Figures.end(), std::make_move_iterator(text.Warnings.begin()),
                       std::make_move_iterator(text.Warnings.end()));
   return std::move(text.Figures);

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "language.h"
 #include "tuning_readout.h"
 
 namespace zetl {
@@ -21,11 +22,12 @@ struct TReadoutText {
 };
 
 TReadoutText ReadoutText(const TTuningReadout& readout, std::string_view decimalSeparator,
-                         bool calibrated);
+                         bool calibrated, TLanguage language = TLanguage::Czech);
 
 // The figures, then the warnings: the readout as one list of lines.
 std::vector<std::string> ReadoutLines(const TTuningReadout& readout,
-                                      std::string_view decimalSeparator, bool calibrated);
+                                      std::string_view decimalSeparator, bool calibrated,
+                                      TLanguage language = TLanguage::Czech);
 
 // A frequency as the readout writes it: kHz to 10 Hz ("7 036,14 kHz"); below 1 kHz in Hz.
 std::string FrequencyText(double hz, std::string_view decimalSeparator);

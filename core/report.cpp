@@ -29,7 +29,8 @@ std::string FixedText(std::string_view label) {
 
 std::array<std::string, ReportLineCount> ReportLines(const TAntennaParameters& p,
                                                      const TReportSelectorTexts& selectors,
-                                                     std::string_view decimalSeparator) {
+                                                     std::string_view decimalSeparator,
+                                                     TLanguage /*language*/) {
   const auto real = [decimalSeparator](double value) {
     return FloatToStr(value, decimalSeparator);
   };

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "antenna_parameters.h"
+#include "language.h"
 
 namespace zetl {
 
@@ -21,6 +22,7 @@ struct TReportSelectorTexts {
 
 std::array<std::string, ReportLineCount> ReportLines(const TAntennaParameters& p,
                                                      const TReportSelectorTexts& selectors,
-                                                     std::string_view decimalSeparator);
+                                                     std::string_view decimalSeparator,
+                                                     TLanguage language = TLanguage::Czech);
 
 }  // namespace zetl
