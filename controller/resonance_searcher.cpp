@@ -40,6 +40,11 @@ TResonanceOfByte TResonanceSearcher::ResonanceOf(const TLoopController& loop) {
   return [inductance, fixed](int32_t byte) { return BankResonanceHz(inductance, fixed, byte); };
 }
 
+int32_t TResonanceSearcher::DefaultSpan(const TLoopController& loop, double hz) {
+  if (!loop.CalibrationApplies()) return DefaultSearchSpan(hz, LoopInductance(loop.Parameters()));
+  return CalibratedSearchSpan(loop.CalibrationFit(), hz);
+}
+
 TByteForecast TResonanceSearcher::Start(int64_t hz, const TSearchSettings& settings) {
   if (Running_) return {TCommandStatus::Failed, 0, "A search is already running."};
   const TByteForecast forecast = Loop.ByteFor(hz);
@@ -47,11 +52,7 @@ TByteForecast TResonanceSearcher::Start(int64_t hz, const TSearchSettings& setti
   TSearchStart start{hz, forecast.Byte, {}, settings.SpanSteps, settings};
   try {
     start.ResonanceOf = ResonanceOf(Loop);
-    if (start.SpanSteps <= 0) {
-      const double inductance = Loop.CalibrationApplies() ? Loop.CalibrationFit().InductanceH
-                                                          : LoopInductance(Loop.Parameters());
-      start.SpanSteps = DefaultSearchSpan(static_cast<double>(hz), inductance);
-    }
+    if (start.SpanSteps <= 0) start.SpanSteps = DefaultSpan(Loop, static_cast<double>(hz));
   } catch (const Exception& error) {
     return {TCommandStatus::Failed, 0, error.what()};
   }

@@ -46,8 +46,11 @@ class TResonanceSearcher : public QObject {
   const TCommandResult& LastPut() const { return LastPut_; }
 
   // The estimated resonance of each byte for the loop as the controller has it: the
-  // calibration line while it applies, else the model.
+  // calibration (its fitted steps, or its line) while it applies, else the model.
   static TResonanceOfByte ResonanceOf(const TLoopController& loop);
+  // Steps either side at hz when none is set: the calibration's (CalibratedSearchSpan) while
+  // it applies, else the model's (DefaultSearchSpan).
+  static int32_t DefaultSpan(const TLoopController& loop, double hz);
 
  signals:
   // One probe's reading, the re-read of the peak included.

@@ -39,6 +39,20 @@ int32_t DefaultSearchSpan(double frequencyHz, double inductanceH) {
   return static_cast<int32_t>(std::clamp<double>(steps, MinSearchSpan, HighestControlByte));
 }
 
+int32_t CalibratedSearchSpan(double uncertaintySteps, int32_t modelSpan) {
+  const int32_t widest = std::max(modelSpan, MinSearchSpan);
+  const double steps = std::ceil(3 * uncertaintySteps + 0.5);
+  if (!(steps < widest)) return widest;  // NaN too
+  return std::max(static_cast<int32_t>(steps), MinSearchSpan);
+}
+
+int32_t CalibratedSearchSpan(const TCalibrationFit& fit, double frequencyHz) {
+  const int32_t modelSpan = DefaultSearchSpan(frequencyHz, fit.InductanceH);
+  if (!fit.StepsF) return modelSpan;
+  return CalibratedSearchSpan(FitUncertaintySteps(fit, frequencyHz).value_or(HighestControlByte),
+                              modelSpan);
+}
+
 TResonanceSearch::TResonanceSearch(TSearchStart start) : Start_(std::move(start)) {
   Start_.PredictedByte = std::clamp(Start_.PredictedByte, 0, HighestControlByte);
   Start_.SpanSteps = std::clamp(Start_.SpanSteps, 1, HighestControlByte);

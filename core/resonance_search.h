@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "calibration.h"
 #include "rig_poll.h"
 
 namespace zetl {
@@ -38,6 +39,15 @@ struct TSearchSettings {
 // capacitance does not enter: the inductance's error moves the whole capacitance the loop
 // needs, whatever part of it the bank supplies.
 int32_t DefaultSearchSpan(double frequencyHz, double inductanceH);
+
+// The span while the calibration's fitted steps are in use: steps either side that cover three
+// standard deviations of its uncertainty at the byte (FitUncertaintySteps) and the byte's own half
+// step, at least MinSearchSpan and never wider than modelSpan, the span without it. Points
+// spread over the bands pin the bank within a step, so there the window shrinks to its least.
+int32_t CalibratedSearchSpan(double uncertaintySteps, int32_t modelSpan);
+// That span for a usable fit at frequencyHz; a line of one or two points knows nothing of the
+// steps, so its play says too little, and it keeps the model's span in its inductance.
+int32_t CalibratedSearchSpan(const TCalibrationFit& fit, double frequencyHz);
 
 // A byte's estimated resonance in Hz, from the model or the calibration; none when the byte
 // gives none.

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -187,6 +188,46 @@ class TuneSearchTest : public QObject {
     SentBytes(sent);
     QVERIFY(!sent.isEmpty());
     QCOMPARE(sent.last(), BestByte);
+  }
+
+  // With points at the loop's truly best bytes over 60, 40, 30 and 20 m in use, the fitted
+  // steps predict the best byte itself and the search's first window shrinks to the least
+  // span: seven probes and the peak's re-read, where the model alone needs more than twice
+  // as many.
+  void theCalibrationsStepsNarrowTheWindow() {
+    WriteSettings(47);
+    StartSimulator(7150000, QStringLiteral("1"), 11);
+    RigClient rig(RigPort);
+    QVERIFY(rig.Connected);
+    QString points = QStringLiteral("[Kalibrace]\r\n");
+    for (const qint64 hz : {5357000, 5363000, 7020000, 7080000, 7180000, 10110000, 10140000,
+                            14020000, 14150000, 14300000}) {
+      QCOMPARE(rig.Ask("F " + QByteArray::number(hz)), QByteArray("RPRT 0"));
+      const int best = TSimulatorProcess::BestByte(Simulator->LinesThrough(QStringLiteral("rig ")));
+      QVERIFY(best >= 0);
+      points += QStringLiteral("%1=%2\r\n").arg(hz).arg(best);
+    }
+    QCOMPARE(rig.Ask("F 7120000"), QByteArray("RPRT 0"));
+    BestByte = TSimulatorProcess::BestByte(Simulator->LinesThrough(QStringLiteral("rig ")));
+    QVERIFY(BestByte >= 0);
+
+    QFile settings(SettingsPath());
+    QVERIFY(settings.open(QIODevice::Append));
+    settings.write((points + QStringLiteral("Pouzit=1\r\n")).toLatin1());
+    settings.close();
+    const TResult calibrated = Tune();
+    QVERIFY2(calibrated.Status == 0, qPrintable(calibrated.Err));
+    QCOMPARE(calibrated.Json.value("predicted_byte").toInt(-1), BestByte);
+    QCOMPARE(calibrated.Json.value("control_byte").toInt(-1), BestByte);
+    QCOMPARE(calibrated.Json.value("probes").toArray().size(), 8);
+
+    const TResult off = Finish(*StartZetl(Directory->path(), {"calibrate", "off"}));
+    QCOMPARE(off.Status, 0);
+    const TResult model = Tune();
+    QVERIFY2(model.Status == 0, qPrintable(model.Err));
+    QCOMPARE(model.Json.value("control_byte").toInt(-1), BestByte);
+    QVERIFY2(model.Json.value("probes").toArray().size() > 16,
+             qPrintable(QString::number(model.Json.value("probes").toArray().size())));
   }
 
   // At 14.2 MHz the default loop's best byte resonates 175 kHz away, so its noise peak stands

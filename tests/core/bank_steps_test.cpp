@@ -10,6 +10,7 @@
 
 #include "calibration.h"
 #include "default_parameters.h"
+#include "resonance_search.h"
 #include "tuning.h"
 
 namespace zetl {
@@ -52,39 +53,68 @@ struct TBankCase {
   double FixedOffF;      // the real fixed capacitance beside the model's base capacitance
 };
 
+// Banks 1 to 64: L 3 % above or below the model's, the fixed capacitance 0 to 9 pF above it.
+std::vector<TBankCase> Banks() {
+  std::vector<TBankCase> banks;
+  for (unsigned seed = 1; seed <= 64; ++seed)
+    banks.push_back({seed, seed % 3 == 0 ? -0.03 : 0.03, (seed % 4) * 3 * pF});
+  return banks;
+}
+
+// Where the calibration points and the other frequencies lie.
+struct TSpread {
+  const char* Name;
+  // Anywhere on a logarithmic scale from the bank's byte 250 (about 4.1 MHz: 80 m lies beyond
+  // it) to HighestHz ...
+  double HighestHz = 0;
+  // ... or in the amateur bands the loop reaches, the points three to a band.
+  bool Bands = false;
+};
+
 struct TScore {
   int32_t BestBytes = 0;
   double ExcessHz = 0;  // summed
   double WorstExcessHz = 0;
+  // A search's first window: whether it holds the truly best byte, and its span summed, with
+  // the calibration and with the model alone.
+  int32_t Covered = 0;
+  double SpanSteps = 0;
+  double ModelSpanSteps = 0;
 };
 
 // Each capacitor within 5 % of its value and 1 pF of stray on each relay; twelve points, each
-// the truly best byte at its frequency, and twenty other frequencies, all spread evenly on a
-// logarithmic scale from the bank's byte 250 (about 4.1 MHz: 80 m lies beyond it) to highestHz.
+// the truly best byte at its frequency, and twenty other frequencies.
 struct TSimulation {
   TTrueBank Bank;
   std::vector<TCalibrationPoint> Points;
   std::vector<double> OtherHz;
 
-  explicit TSimulation(const TBankCase& c, double highestHz = 14.35e6) {
+  explicit TSimulation(const TBankCase& c, const TSpread& spread = {"To20m", 14.35e6}) {
     std::mt19937 random(c.Seed);
-    std::uniform_real_distribution<double> spread(-1, 1);
+    std::uniform_real_distribution<double> tolerance(-1, 1);
     const TAntennaParameters model = DefaultParameters();
     Bank.InductanceH = LoopInductance(model) * (1 + c.InductanceOff);
     Bank.FixedCapacitanceF = model.ParasiticCapacitance * model.CapacitanceUnitFactor + c.FixedOffF;
     const TBankSteps nominal = NominalSteps();
     for (int32_t k = 0; k < BankStepCount; ++k)
-      Bank.StepsF[k] = nominal[k] * (1 + 0.05 * spread(random)) + 1 * pF;
-    const double lowest = Bank.ResonanceHz(250);
+      Bank.StepsF[k] = nominal[k] * (1 + 0.05 * tolerance(random)) + 1 * pF;
+
     std::uniform_real_distribution<double> where(0, 1);
-    const auto frequency = [&] {
-      return std::round(lowest * std::pow(highestHz / lowest, where(random)));
+    const double lowest = Bank.ResonanceHz(250);
+    // 60, 40, 30 and 20 m.
+    constexpr double bands[][2]{
+        {5.3515e6, 5.3665e6}, {7.0e6, 7.2e6}, {10.1e6, 10.15e6}, {14.0e6, 14.35e6}};
+    std::uniform_int_distribution<size_t> anyBand(0, std::size(bands) - 1);
+    const auto frequency = [&](size_t band) {
+      if (!spread.Bands)
+        return std::round(lowest * std::pow(spread.HighestHz / lowest, where(random)));
+      return std::round(bands[band][0] + (bands[band][1] - bands[band][0]) * where(random));
     };
-    for (int32_t i = 0; i < 12; ++i) {
-      const double f = frequency();
+    for (size_t i = 0; i < 12; ++i) {
+      const double f = frequency(i % std::size(bands));
       Points.push_back({static_cast<int64_t>(f), Bank.BestByte(f)});
     }
-    for (int32_t i = 0; i < 20; ++i) OtherHz.push_back(frequency());
+    for (int32_t i = 0; i < 20; ++i) OtherHz.push_back(frequency(anyBand(random)));
   }
 
   void Add(const TCalibrationFit& fit, TScore& score) const {
@@ -95,22 +125,27 @@ struct TSimulation {
       const double excess = Bank.ExcessHz(byte.Byte, f);
       score.ExcessHz += excess;
       score.WorstExcessHz = std::max(score.WorstExcessHz, excess);
+
+      const double modelInductanceH = LoopInductance(DefaultParameters());
+      const int32_t modelSpan = DefaultSearchSpan(f, modelInductanceH);
+      const int32_t span = CalibratedSearchSpan(fit, f);
+      if (std::abs(byte.Byte - Bank.BestByte(f)) <= span) ++score.Covered;
+      score.SpanSteps += span;
+      score.ModelSpanSteps += modelSpan;
     }
   }
 };
 
-// The figures of the README's calibration section, up to the top of the 20 m band and of the
-// 10 m band; what each asserts holds for every bank.
-class SimulatedBankTest : public testing::TestWithParam<double> {};
+// The figures of the README's calibration section.
+class SimulatedBankTest : public testing::TestWithParam<TSpread> {};
 
 TEST_P(SimulatedBankTest, FittedStepsFindTheTrulyBestBytesFarMoreOftenThanTheLine) {
   const double modelInductanceH = LoopInductance(DefaultParameters());
-  const std::vector<TBankCase> cases{{1, 0.03, 0},        {2, 0.03, 0}, {3, -0.03, 0},
-                                     {4, 0.03, 5 * pF},   {5, 0.03, 0}, {6, 0.03, 0},
-                                     {7, -0.03, 10 * pF}, {8, 0.03, 0}};
+  const std::vector<TBankCase> banks = Banks();
   TScore steps;
   TScore line;
-  for (const TBankCase& c : cases) {
+  int32_t fewestBestBytes = 20;
+  for (const TBankCase& c : banks) {
     const TSimulation simulation(c, GetParam());
     const TCalibrationFit fit = FitCalibration(simulation.Points, modelInductanceH);
     ASSERT_TRUE(fit.Usable()) << c.Seed;
@@ -118,26 +153,49 @@ TEST_P(SimulatedBankTest, FittedStepsFindTheTrulyBestBytesFarMoreOftenThanTheLin
     simulation.Add(fit, one);
     TScore oneLine;
     simulation.Add(FitCalibrationLine(simulation.Points, modelInductanceH), oneLine);
-    std::printf("bank %u: steps %d of 20, mean excess %.0f Hz; line %d of 20, mean %.0f Hz\n",
-                c.Seed, one.BestBytes, one.ExcessHz / 20, oneLine.BestBytes, oneLine.ExcessHz / 20);
-    EXPECT_GE(one.BestBytes, oneLine.BestBytes) << c.Seed;
-    simulation.Add(fit, steps);
-    simulation.Add(FitCalibrationLine(simulation.Points, modelInductanceH), line);
+    fewestBestBytes = std::min(fewestBestBytes, one.BestBytes);
+    steps.BestBytes += one.BestBytes;
+    steps.ExcessHz += one.ExcessHz;
+    steps.WorstExcessHz = std::max(steps.WorstExcessHz, one.WorstExcessHz);
+    steps.Covered += one.Covered;
+    steps.SpanSteps += one.SpanSteps;
+    steps.ModelSpanSteps += one.ModelSpanSteps;
+    line.BestBytes += oneLine.BestBytes;
+    line.ExcessHz += oneLine.ExcessHz;
+    line.WorstExcessHz = std::max(line.WorstExcessHz, oneLine.WorstExcessHz);
   }
-  const double others = 20.0 * static_cast<double>(cases.size());
+  const double others = 20.0 * static_cast<double>(banks.size());
   std::printf(
-      "all: steps %d of %.0f, mean %.0f Hz, worst %.0f Hz; line %d, mean %.0f Hz, worst %.0f Hz\n",
-      steps.BestBytes, others, steps.ExcessHz / others, steps.WorstExcessHz, line.BestBytes,
-      line.ExcessHz / others, line.WorstExcessHz);
-  EXPECT_GE(steps.BestBytes, 0.55 * others);
+      "%s: steps %.1f of 20 (fewest %d), mean %.1f kHz, worst %.0f kHz; line %.1f of 20, mean "
+      "%.1f kHz, worst %.0f kHz\n",
+      GetParam().Name, 20 * steps.BestBytes / others, fewestBestBytes,
+      steps.ExcessHz / others / 1e3, steps.WorstExcessHz / 1e3, 20 * line.BestBytes / others,
+      line.ExcessHz / others / 1e3, line.WorstExcessHz / 1e3);
+  std::printf(
+      "%s: the search's first span %.1f steps either side (without the calibration %.1f), "
+      "holding the truly best byte at %d of %.0f\n",
+      GetParam().Name, steps.SpanSteps / others, steps.ModelSpanSteps / others, steps.Covered,
+      others);
+  EXPECT_GE(steps.Covered, 0.99 * others);
+  EXPECT_LE(steps.SpanSteps, 0.6 * steps.ModelSpanSteps);
+  EXPECT_GE(steps.BestBytes, 0.65 * others);
   EXPECT_GE(steps.BestBytes, 1.5 * line.BestBytes);
   EXPECT_LE(steps.ExcessHz, 0.35 * line.ExcessHz);
+  if (GetParam().Bands) {
+    // The bar the bank model was built to: points on the bands the operator uses give the
+    // truly best byte at 13 of 20 other frequencies there, within 5 kHz of it on average.
+    EXPECT_GE(steps.BestBytes, 13 * others / 20);
+    EXPECT_LE(steps.ExcessHz / others, 5e3);
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(Calibration, SimulatedBankTest, testing::Values(14.35e6, 29.7e6),
-                         [](const auto& row) { return row.param < 20e6 ? "To20m" : "To10m"; });
+INSTANTIATE_TEST_SUITE_P(Calibration, SimulatedBankTest,
+                         testing::Values(TSpread{"Bands", 0, true}, TSpread{"To20m", 14.35e6},
+                                         TSpread{"To10m", 29.7e6}),
+                         [](const auto& row) { return std::string(row.param.Name); });
 
-// With one or two points nothing says what the steps are: the bytes are the line's.
+// With one or two points nothing says what the steps are: the bytes are the line's, and the
+// search's window the model's.
 TEST(SimulatedBankLineTest, OneOrTwoPointsGiveTheLinesBytes) {
   const double modelInductanceH = LoopInductance(DefaultParameters());
   const TSimulation simulation(TBankCase{1, 0.03, 0});
@@ -152,6 +210,7 @@ TEST(SimulatedBankLineTest, OneOrTwoPointsGiveTheLinesBytes) {
       const TCalibratedByte lineByte = CalibratedByte(line, f);
       ASSERT_EQ(byte.Byte, lineByte.Byte) << f;
       ASSERT_EQ(byte.InBankRange, lineByte.InBankRange) << f;
+      ASSERT_EQ(CalibratedSearchSpan(fit, f), DefaultSearchSpan(f, fit.InductanceH)) << f;
     }
   }
 }

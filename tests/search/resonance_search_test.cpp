@@ -216,6 +216,32 @@ TEST(ResonanceSearch, DefaultSpanCoversTheInductanceAndFixedCapacitance) {
   EXPECT_EQ(DefaultSearchSpan(100e3, ModelL), HighestControlByte);
 }
 
+// With the calibration in use the span follows its uncertainty, within the least span and the
+// model's.
+TEST(ResonanceSearch, CalibratedSpanShrinksWithTheFitsUncertainty) {
+  struct TCase {
+    double UncertaintySteps;
+    int32_t ModelSpan;
+    int32_t Span;
+  };
+  const TCase cases[] = {
+      {0, 13, MinSearchSpan},
+      {0.8, 13, MinSearchSpan},
+      {1.0, 13, 4},
+      {2.5, 13, 8},
+      {4.5, 13, 13},
+      {40, 13, 13},
+      {NAN, 13, 13},
+      {INFINITY, 6, 6},
+      {2.5, 1, MinSearchSpan},
+      {1.0, HighestControlByte, 4},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.UncertaintySteps);
+    EXPECT_EQ(CalibratedSearchSpan(c.UncertaintySteps, c.ModelSpan), c.Span);
+  }
+}
+
 struct TFindCase {
   std::string Name;
   double NearHz;
