@@ -193,7 +193,7 @@ class TuneSearchTest : public QObject {
   // With points at the loop's truly best bytes over 60, 40, 30 and 20 m in use, the fitted
   // steps predict the best byte itself and the search's first window shrinks to the least
   // span: seven probes and the peak's re-read, where the model alone needs more than twice
-  // as many.
+  // as many. zetl calc and the follower take the fitted byte too.
   void theCalibrationsStepsNarrowTheWindow() {
     WriteSettings(47);
     StartSimulator(7150000, QStringLiteral("1"), 11);
@@ -220,6 +220,25 @@ class TuneSearchTest : public QObject {
     QCOMPARE(calibrated.Json.value("predicted_byte").toInt(-1), BestByte);
     QCOMPARE(calibrated.Json.value("control_byte").toInt(-1), BestByte);
     QCOMPARE(calibrated.Json.value("probes").toArray().size(), 8);
+
+    // zetl calc, calibrate list and the follower take the same fitted steps.
+    const TResult calc = Finish(*StartZetl(Directory->path(), {"calc", "7.12MHz", "--json"}));
+    QCOMPARE(calc.Json.value("control_byte").toInt(-1), BestByte);
+    QCOMPARE(calc.Json.value("calibration").toObject().value("steps_pf").toArray().size(), 8);
+    const auto list = StartZetl(Directory->path(), {"calibrate", "list"});
+    QVERIFY(list->waitForFinished(30000));
+    QVERIFY(QString::fromUtf8(list->readAllStandardOutput()).contains(QStringLiteral("steps")));
+    const auto follow = StartZetl(Directory->path(), {"follow"});
+    QCOMPARE(rig.Ask("F 10125000"), QByteArray("RPRT 0"));
+    const int bestAt30m =
+        TSimulatorProcess::BestByte(Simulator->LinesThrough(QStringLiteral("rig ")));
+    QString retunes;
+    QTRY_VERIFY_WITH_TIMEOUT((retunes += QString::fromUtf8(follow->readAllStandardOutput()))
+                                 .contains(QStringLiteral(" 10125000 %1 ").arg(bestAt30m)),
+                             10000);
+    follow->terminate();
+    QVERIFY(follow->waitForFinished(10000));
+    QCOMPARE(rig.Ask("F 7120000"), QByteArray("RPRT 0"));
 
     const TResult off = Finish(*StartZetl(Directory->path(), {"calibrate", "off"}));
     QCOMPARE(off.Status, 0);
