@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Serial.h"
 #include "atomic_file.h"
 #include "exit_status.h"
 #include "file_fault_text.h"
@@ -183,12 +184,16 @@ std::optional<TLanguage> LanguageOption(const QCommandLineParser& parser, const 
   return choice.Language;
 }
 
-int SendOnConfiguredPort(TLoopController& loop) {
+bool OpenConfiguredPort(TLoopController& loop, TLanguage language) {
   // The port prints the device and the reason on standard error itself.
-  if (const TCommandResult opened = loop.OpenPort(); !opened.Done()) {
-    PrintError(QString::fromStdString(opened.Message) + ".");
-    return ExitPortFailure;
-  }
+  if (loop.OpenPort().Done()) return true;
+  PrintError(QString::fromStdString(PortUnavailableText(loop.Parameters().PortNumber, language)) +
+             ".");
+  return false;
+}
+
+int SendOnConfiguredPort(TLoopController& loop, TLanguage language) {
+  if (!OpenConfiguredPort(loop, language)) return ExitPortFailure;
   const TCommandResult sent = loop.SendControlByte();
   if (sent.Status == TCommandStatus::SendFailed) {
     PrintError(QString::fromStdString("The byte was not sent: " + EnglishText(*sent.Cause) + "."));

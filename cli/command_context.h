@@ -94,8 +94,12 @@ std::optional<int32_t> ParseByte(const std::string& text);
 // A change of the settings file that was refused, with its cause; returns the exit status.
 int SettingsNotWritten(const TCommandResult& result);
 
+// Opens the configured port; false, with "Port COMn is not available" in the language printed,
+// when it cannot.
+bool OpenConfiguredPort(TLoopController& loop, TLanguage language);
+
 // The port step of a command line send: opens the configured port and sends ControlByte.
 // Returns the exit status, with the error printed.
-int SendOnConfiguredPort(TLoopController& loop);
+int SendOnConfiguredPort(TLoopController& loop, TLanguage language);
 
 }  // namespace zetl::cli

@@ -55,7 +55,7 @@ QString RetuneLine(const TLoopController& loop, qint64 hz) {
 }  // namespace
 
 int RunFollow(const QCommandLineParser& parser, const TOptions& options, const QStringList& args,
-              [[maybe_unused]] TLanguage language) {
+              TLanguage /*language: its lines are English*/) {
   if (!args.isEmpty()) {
     PrintError(QStringLiteral("follow takes no arguments. See zetl --help."));
     return ExitUsage;
