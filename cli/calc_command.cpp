@@ -36,14 +36,15 @@ int32_t DefaultOf(int32_t TAntennaParameters::*field) {
   return 0;
 }
 
-TReportSelectorTexts SelectorTexts(const TAntennaParameters& p, const TStartupFill& fill) {
+TReportSelectorTexts SelectorTexts(const TAntennaParameters& p, const TStartupFill& fill,
+                                   TLanguage language) {
   return {Item(LengthUnitItems, p.LoopDiameterUnit, fill.LoopUnitValid,
                DefaultOf(&TAntennaParameters::LoopDiameterUnit)),
           Item(LengthUnitItems, p.WireDiameterUnit, fill.WireUnitValid,
                DefaultOf(&TAntennaParameters::WireDiameterUnit)),
           Item(CapacitanceUnitItems, p.ParasiticCapacitanceUnit, fill.CapacitanceUnitValid,
                DefaultOf(&TAntennaParameters::ParasiticCapacitanceUnit)),
-          std::string(MaterialItems[static_cast<size_t>(fill.MaterialIndex)])};
+          std::string(MaterialTexts[static_cast<size_t>(fill.MaterialIndex)].In(language))};
 }
 
 QString ControlByteText(int32_t controlByte) {
@@ -79,9 +80,10 @@ QJsonObject JsonResult(const TAntennaParameters& p, const TReportSelectorTexts& 
   };
 }
 
-void PrintText(const TAntennaParameters& p, const TReportSelectorTexts& selectors) {
+void PrintText(const TAntennaParameters& p, const TReportSelectorTexts& selectors,
+               TLanguage language) {
   QTextStream out(stdout);
-  for (const std::string& line : ReportLines(p, selectors, CurrentDecimalSeparator()))
+  for (const std::string& line : ReportLines(p, selectors, CurrentDecimalSeparator(), language))
     out << QString::fromStdString(line) << "\n";
   out << ControlByteText(p.ControlByte) << "\n";
 }
@@ -96,10 +98,11 @@ std::optional<TTuningReadout> ReadoutOf(const TLoopController& loop, double powe
   }
 }
 
-void PrintReadout(const TTuningReadout& readout, bool calibrated) {
+void PrintReadout(const TTuningReadout& readout, bool calibrated, TLanguage language) {
   QTextStream out(stdout);
   out << "\n";
-  for (const std::string& line : ReadoutLines(readout, CurrentDecimalSeparator(), calibrated))
+  for (const std::string& line :
+       ReadoutLines(readout, CurrentDecimalSeparator(), calibrated, language))
     out << QString::fromStdString(line) << "\n";
 }
 
@@ -117,7 +120,8 @@ QJsonObject ReadoutJson(const TTuningReadout& readout) {
 
 }  // namespace
 
-int RunCalc(const QCommandLineParser& parser, const TOptions& options, const QStringList& args) {
+int RunCalc(const QCommandLineParser& parser, const TOptions& options, const QStringList& args,
+            TLanguage language) {
   if (args.size() != 1) {
     PrintError(QStringLiteral("calc takes one FREQUENCY. See zetl --help."));
     return ExitUsage;
@@ -164,19 +168,19 @@ int RunCalc(const QCommandLineParser& parser, const TOptions& options, const QSt
   if (const QString warning = CalibrationNotUsedWarning(loop); !warning.isEmpty())
     PrintError(warning);
 
-  const TReportSelectorTexts selectors = SelectorTexts(p, fill);
   const std::optional<TTuningReadout> readout = ReadoutOf(loop, powerW);
   if (parser.isSet(options.Json)) {
-    QJsonObject json = JsonResult(p, selectors);
+    // The same in either language: a program reads it, and its report lines stay Czech.
+    QJsonObject json = JsonResult(p, SelectorTexts(p, fill, TLanguage::Czech));
     json.insert("tuning", readout ? ReadoutJson(*readout) : QJsonValue());
     json.insert("calibration", CalibrationJson(loop));
     QTextStream(stdout) << QJsonDocument(json).toJson(QJsonDocument::Indented);
   } else {
-    PrintText(p, selectors);
-    if (readout) PrintReadout(*readout, loop.CalibrationApplies());
+    PrintText(p, SelectorTexts(p, fill, language), language);
+    if (readout) PrintReadout(*readout, loop.CalibrationApplies(), language);
   }
 
-  if (parser.isSet(options.Send)) return SendOnConfiguredPort(loop);
+  if (parser.isSet(options.Send)) return SendOnConfiguredPort(loop, language);
   return ExitDone;
 }
 

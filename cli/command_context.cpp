@@ -10,11 +10,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Serial.h"
 #include "atomic_file.h"
 #include "exit_status.h"
 #include "file_fault_text.h"
 #include "follow_settings.h"
 #include "ini_file.h"
+#include "language_settings.h"
 #include "settings.h"
 
 namespace zetl::cli {
@@ -155,12 +157,43 @@ std::optional<TRigAddress> RigAddressOption(const QCommandLineParser& parser,
   return address;
 }
 
-int SendOnConfiguredPort(TLoopController& loop) {
-  // The port prints the device and the reason on standard error itself.
-  if (const TCommandResult opened = loop.OpenPort(); !opened.Done()) {
-    PrintError(QString::fromStdString(opened.Message) + ".");
-    return ExitPortFailure;
+std::optional<TLanguage> GivenLanguage(const QCommandLineParser& parser, const TOptions& options,
+                                       QString& error) {
+  if (!parser.isSet(options.Lang)) return std::nullopt;
+  const QStringList values = parser.values(options.Lang);
+  if (values.size() != 1) {
+    error = QStringLiteral("--lang is given more than once. See zetl --help.");
+    return std::nullopt;
   }
+  const std::optional<TLanguage> language = LanguageOfCode(values.first().toStdString());
+  if (!language)
+    error = "'" + values.first() + "' is no language: --lang takes cs or en. See zetl --help.";
+  return language;
+}
+
+std::optional<TLanguage> LanguageOption(const QCommandLineParser& parser, const TOptions& options,
+                                        const std::string& path) {
+  QString error;
+  const std::optional<TLanguage> given = GivenLanguage(parser, options, error);
+  if (!error.isEmpty()) {
+    PrintError(error);
+    return std::nullopt;
+  }
+  const TLanguageChoice choice = ChooseLanguage(given, path);
+  if (!choice.Warning.empty()) PrintError(QString::fromStdString(choice.Warning));
+  return choice.Language;
+}
+
+bool OpenConfiguredPort(TLoopController& loop, TLanguage language) {
+  // The port prints the device and the reason on standard error itself.
+  if (loop.OpenPort().Done()) return true;
+  PrintError(QString::fromStdString(PortUnavailableText(loop.Parameters().PortNumber, language)) +
+             ".");
+  return false;
+}
+
+int SendOnConfiguredPort(TLoopController& loop, TLanguage language) {
+  if (!OpenConfiguredPort(loop, language)) return ExitPortFailure;
   const TCommandResult sent = loop.SendControlByte();
   if (sent.Status == TCommandStatus::SendFailed) {
     PrintError(QString::fromStdString("The byte was not sent: " + EnglishText(*sent.Cause) + "."));

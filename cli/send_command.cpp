@@ -4,7 +4,8 @@
 
 namespace zetl::cli {
 
-int RunSend(const QCommandLineParser& parser, const TOptions& options, const QStringList& args) {
+int RunSend(const QCommandLineParser& parser, const TOptions& options, const QStringList& args,
+            TLanguage language) {
   if (args.size() != 1) {
     PrintError(QStringLiteral("send takes one BYTE. See zetl --help."));
     return ExitUsage;
@@ -18,7 +19,7 @@ int RunSend(const QCommandLineParser& parser, const TOptions& options, const QSt
   TStartupFill fill;
   if (!LoadLoop(loop, SettingsPath(parser, options), fill)) return ExitUsage;
   loop.SetControlByte(*byte);
-  return SendOnConfiguredPort(loop);
+  return SendOnConfiguredPort(loop, language);
 }
 
 }  // namespace zetl::cli

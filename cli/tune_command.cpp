@@ -163,7 +163,8 @@ bool PrintResult(const TResonanceSearch& search) {
 
 }  // namespace
 
-int RunTune(const QCommandLineParser& parser, const TOptions& options, const QStringList& args) {
+int RunTune(const QCommandLineParser& parser, const TOptions& options, const QStringList& args,
+            TLanguage language) {
   if (!args.isEmpty()) {
     PrintError(QStringLiteral("tune takes no arguments. See zetl --help."));
     return ExitUsage;
@@ -195,10 +196,7 @@ int RunTune(const QCommandLineParser& parser, const TOptions& options, const QSt
                    .arg(QString::fromStdString(EnglishText(forecast.Status, forecast.Message))));
     return ExitRefused;
   }
-  if (const TCommandResult opened = loop.OpenPort(); !opened.Done()) {
-    PrintError(QString::fromStdString(opened.Message) + ".");
-    return ExitPortFailure;
-  }
+  if (!OpenConfiguredPort(loop, language)) return ExitPortFailure;
 
   TResonanceSearcher searcher(loop, link);
   QObject::connect(&searcher, &TResonanceSearcher::Probed,

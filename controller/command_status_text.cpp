@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "bilingual_text.h"
+
 namespace zetl {
 
 namespace {
@@ -25,20 +27,21 @@ constexpr std::array<TStatusText, 6> StatusTexts{{
      "calculate a frequency first"},
 }};
 
-std::string Text(TCommandStatus status, std::string_view message, bool czech) {
+}  // namespace
+
+std::string Text(TCommandStatus status, std::string_view message, TLanguage language) {
   for (const TStatusText& text : StatusTexts)
-    if (text.Status == status) return std::string(czech ? text.Czech : text.English);
+    if (text.Status == status)
+      return std::string(TBilingualText{text.Czech, text.English}.In(language));
   return std::string(message);
 }
 
-}  // namespace
-
 std::string CzechText(TCommandStatus status, std::string_view message) {
-  return Text(status, message, true);
+  return Text(status, message, TLanguage::Czech);
 }
 
 std::string EnglishText(TCommandStatus status, std::string_view message) {
-  return Text(status, message, false);
+  return Text(status, message, TLanguage::English);
 }
 
 }  // namespace zetl

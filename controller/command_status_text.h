@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "language.h"
 #include "loop_controller.h"
 
 namespace zetl {
@@ -13,6 +14,12 @@ namespace zetl {
 // for a status that carries an error, the error's own text. Empty for Done.
 std::string CzechText(TCommandStatus status, std::string_view message);
 std::string EnglishText(TCommandStatus status, std::string_view message);
+
+// The same in the window's language.
+std::string Text(TCommandStatus status, std::string_view message, TLanguage language);
+inline std::string Text(const TCommandResult& result, TLanguage language) {
+  return Text(result.Status, result.Message, language);
+}
 
 inline std::string CzechText(const TCommandResult& result) {
   return CzechText(result.Status, result.Message);

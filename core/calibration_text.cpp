@@ -1,6 +1,7 @@
 #include "calibration_text.h"
 
 #include <array>
+#include <cctype>
 #include <charconv>
 
 namespace zetl {
@@ -16,6 +17,10 @@ struct TText {
   TKind Problem;
   std::string_view Czech;  // UTF-8
   std::string_view English;
+
+  constexpr std::string_view In(TLanguage language) const {
+    return TBilingualText{Czech, English}.In(language);
+  }
 };
 
 constexpr std::array<TText<TProblem>, 4> ProblemTexts{{
@@ -32,6 +37,27 @@ constexpr std::array<TText<TPointProblem>, 3> PointProblemTexts{{
     {TPointProblem::Contradicting, "odporuje jiným bodům, vynechán",
      "contradicts other points, left out"},
     {TPointProblem::FarOff, "daleko od proložení, vynechán", "far off the fit, left out"},
+}};
+
+enum TPhrase : size_t {
+  Steps,
+  Arrow,
+  StepSeparator,
+  FixedCapacitance,
+  RmsError,
+  NotUsed,
+  PhraseCount
+};
+
+// In the order of TPhrase: the words of the summaries and the warning, figures put in between.
+constexpr std::array<TBilingualText, PhraseCount> Phrases{{
+    {"Kroky (jmenovitě → proloženo, pF):", "Steps (nominal -> fitted, pF):"},
+    {" → ", " -> "},
+    {"; ", "; "},
+    {" µH, pevná kapacita = ", " µH, fixed capacitance = "},
+    {" pF, chyba (RMS) = ", " pF, error (RMS) = "},
+    {"Kalibrace je zapnutá, ale nelze ji použít; krok se počítá z modelu. ",
+     "The calibration is switched on but cannot be used; the step comes from the model. "},
 }};
 
 // The row of problem, or the table's first (None, no text).
@@ -72,15 +98,22 @@ TCalibrationFit::TPointProblem PointProblem(const TCalibrationFit& fit, size_t p
   return point < fit.PointProblems.size() ? fit.PointProblems[point] : TPointProblem::None;
 }
 
-std::string CzechStepsSummary(const TCalibrationFit& fit, std::string_view separator) {
+std::string StepsSummary(const TCalibrationFit& fit, std::string_view separator,
+                         TLanguage language) {
   const TBankSteps nominal = NominalSteps();
   const TBankSteps fitted = FittedSteps(fit);
-  std::string text = "Kroky (jmenovitě → proloženo, pF):";
+  const auto say = [language](TPhrase phrase) { return Phrases[phrase].In(language); };
+  std::string text(say(Steps));
   for (int32_t k = 0; k < BankStepCount; ++k)
-    text += std::string(k == 0 ? " " : "; ") +
-            Printed(nominal[k] * 1e12, std::chars_format::fixed, 0) + " → " +
-            Printed(fitted[k] * 1e12, std::chars_format::fixed, 1, separator);
+    text.append(k == 0 ? " " : say(StepSeparator))
+        .append(Printed(nominal[k] * 1e12, std::chars_format::fixed, 0))
+        .append(say(Arrow))
+        .append(Printed(fitted[k] * 1e12, std::chars_format::fixed, 1, separator));
   return text;
+}
+
+std::string CzechStepsSummary(const TCalibrationFit& fit, std::string_view separator) {
+  return StepsSummary(fit, separator, TLanguage::Czech);
 }
 
 std::string EnglishStepsSummary(const TCalibrationFit& fit) {
@@ -94,13 +127,18 @@ std::string EnglishStepsSummary(const TCalibrationFit& fit) {
   return text;
 }
 
-std::string CzechFitSummary(const TCalibrationFit& fit, std::string_view separator) {
+std::string FitSummary(const TCalibrationFit& fit, std::string_view separator, TLanguage language) {
   const auto fixed = [&](double value, int decimals) {
     return Printed(value, std::chars_format::fixed, decimals, separator);
   };
-  return "L = " + fixed(fit.InductanceH * 1e6, 4) +
-         " µH, pevná kapacita = " + fixed(fit.FixedCapacitanceF * 1e12, 1) +
-         " pF, chyba (RMS) = " + fixed(fit.RmsErrorHz / 1000, 2) + " kHz";
+  const auto say = [language](TPhrase phrase) { return std::string(Phrases[phrase].In(language)); };
+  return "L = " + fixed(fit.InductanceH * 1e6, 4) + say(FixedCapacitance) +
+         fixed(fit.FixedCapacitanceF * 1e12, 1) + say(RmsError) + fixed(fit.RmsErrorHz / 1000, 2) +
+         " kHz";
+}
+
+std::string CzechFitSummary(const TCalibrationFit& fit, std::string_view separator) {
+  return FitSummary(fit, separator, TLanguage::Czech);
 }
 
 std::string EnglishFitSummary(const TCalibrationFit& fit) {
@@ -110,9 +148,23 @@ std::string EnglishFitSummary(const TCalibrationFit& fit) {
          Printed(fit.RmsErrorHz, std::chars_format::fixed, 0) + " Hz";
 }
 
-std::string CalibrationNotUsedText(TCalibrationFit::TProblem problem) {
-  return "Kalibrace je zapnutá, ale nelze ji použít; krok se počítá z modelu. " +
-         std::string(CzechText(problem));
+std::string CalibrationNotUsedText(TCalibrationFit::TProblem problem, TLanguage language) {
+  return std::string(Phrases[NotUsed].In(language)) + Text(problem, language);
 }
+
+std::string Text(TProblem problem, TLanguage language) {
+  if (language == TLanguage::Czech) return std::string(CzechText(problem));
+  // The English is the command line's clause; the window reads it as a sentence.
+  std::string sentence(EnglishText(problem));
+  if (sentence.empty()) return sentence;
+  sentence[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(sentence[0])));
+  return sentence + ".";
+}
+
+std::string_view Text(TPointProblem problem, TLanguage language) {
+  return TextOf(PointProblemTexts, problem).In(language);
+}
+
+std::span<const TBilingualText> CalibrationPhraseTexts() { return Phrases; }
 
 }  // namespace zetl

@@ -2,9 +2,11 @@
 // figures, in Czech for the window and in English for the command line.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
+#include "bilingual_text.h"
 #include "calibration.h"
 
 namespace zetl {
@@ -26,12 +28,27 @@ std::string CzechStepsSummary(const TCalibrationFit& fit, std::string_view decim
 std::string EnglishStepsSummary(const TCalibrationFit& fit);
 
 // The window's warning, each time the calibration is switched on but its points give no
-// line, so that the model's byte goes out (Czech in UTF-8).
-std::string CalibrationNotUsedText(TCalibrationFit::TProblem problem);
+// line, so that the model's byte goes out (Czech in UTF-8), in the language.
+std::string CalibrationNotUsedText(TCalibrationFit::TProblem problem,
+                                   TLanguage language = TLanguage::Czech);
 
 // "L = 5,4321 µH, pevná kapacita = 12,3 pF, chyba (RMS) = 1,23 kHz" for a usable fit.
 std::string CzechFitSummary(const TCalibrationFit& fit, std::string_view decimalSeparator);
 // "inductance 5.4321e-06 H, fixed capacitance 12.34 pF, rms error 1234 Hz".
 std::string EnglishFitSummary(const TCalibrationFit& fit);
+
+// The window's texts in its language: Czech as CzechText and the Czech summaries give them, and
+// English that reads the same with English words ("Steps (nominal -> fitted, pF): 4 -> 4.9; …",
+// "L = 5.4321 µH, fixed capacitance = 12.3 pF, error (RMS) = 1.23 kHz"). A problem of the fit
+// is a sentence in either language.
+std::string Text(TCalibrationFit::TProblem problem, TLanguage language);
+std::string_view Text(TCalibrationFit::TPointProblem problem, TLanguage language);
+std::string StepsSummary(const TCalibrationFit& fit, std::string_view decimalSeparator,
+                         TLanguage language);
+std::string FitSummary(const TCalibrationFit& fit, std::string_view decimalSeparator,
+                       TLanguage language);
+
+// The words of the summaries and the warning in both languages.
+std::span<const TBilingualText> CalibrationPhraseTexts();
 
 }  // namespace zetl

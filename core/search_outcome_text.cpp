@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "bilingual_text.h"
+
 namespace zetl {
 
 namespace {
@@ -60,10 +62,10 @@ std::string Height(const TResonanceSearch& search, std::string_view decimalSepar
          std::to_string(std::labs(tenths % 10));
 }
 
-std::string Text(TSearchOutcome outcome, const TResonanceSearch& search, bool czech,
-                 std::string_view decimalSeparator) {
+std::string Filled(TSearchOutcome outcome, const TResonanceSearch& search, TLanguage language,
+                   std::string_view decimalSeparator) {
   const TOutcomeText& text = Texts.at(static_cast<size_t>(outcome));
-  std::string result(czech ? text.Czech : text.English);
+  std::string result(TBilingualText{text.Czech, text.English}.In(language));
   const bool clear = outcome == TSearchOutcome::ClearPeak && search.Peak();
   Replace(result, "{byte}", std::to_string(clear ? search.Peak()->Byte : search.PredictedByte()));
   Replace(result, "{height}", Height(search, decimalSeparator));
@@ -74,11 +76,16 @@ std::string Text(TSearchOutcome outcome, const TResonanceSearch& search, bool cz
 
 std::string CzechText(TSearchOutcome outcome, const TResonanceSearch& search,
                       std::string_view decimalSeparator) {
-  return Text(outcome, search, true, decimalSeparator);
+  return Filled(outcome, search, TLanguage::Czech, decimalSeparator);
 }
 
 std::string EnglishText(TSearchOutcome outcome, const TResonanceSearch& search) {
-  return Text(outcome, search, false, ".");
+  return Filled(outcome, search, TLanguage::English, ".");
+}
+
+std::string Text(TSearchOutcome outcome, const TResonanceSearch& search,
+                 std::string_view decimalSeparator, TLanguage language) {
+  return Filled(outcome, search, language, decimalSeparator);
 }
 
 }  // namespace zetl

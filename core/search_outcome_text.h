@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "language.h"
 #include "resonance_search.h"
 
 namespace zetl {
@@ -12,5 +13,8 @@ namespace zetl {
 std::string CzechText(TSearchOutcome outcome, const TResonanceSearch& search,
                       std::string_view decimalSeparator);
 std::string EnglishText(TSearchOutcome outcome, const TResonanceSearch& search);
+// The window's text in its language, with the given decimal separator in either.
+std::string Text(TSearchOutcome outcome, const TResonanceSearch& search,
+                 std::string_view decimalSeparator, TLanguage language);
 
 }  // namespace zetl

@@ -129,7 +129,8 @@ std::string Millimetres(int32_t diameter, double unitFactor, char decimalMark) {
 
 }  // namespace
 
-std::string NoInductanceText(const TAntennaParameters& p) {
+std::string NoInductanceText(const TAntennaParameters& p, TLanguage language) {
+  if (language == TLanguage::English) return NoInductanceSentence(p);
   return "Smyčka o průměru " + Millimetres(p.LoopDiameter, p.LoopUnitFactor, ',') +
          " s vodičem o průměru " + Millimetres(p.WireDiameter, p.WireUnitFactor, ',') +
          " nemá kladnou indukčnost: průměr smyčky musí být větší než 0,72 průměru vodiče";

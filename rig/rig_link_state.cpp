@@ -38,5 +38,8 @@ const TReasonTexts& TextsOf(TRigLinkReason reason) { return Texts.at(static_cast
 
 std::string_view CzechText(TRigLinkReason reason) { return TextsOf(reason).Czech; }
 std::string_view EnglishText(TRigLinkReason reason) { return TextsOf(reason).English; }
+std::string_view Text(TRigLinkReason reason, TLanguage language) {
+  return language == TLanguage::English ? EnglishText(reason) : CzechText(reason);
+}
 
 }  // namespace zetl

@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include "language.h"
+
 namespace zetl {
 
 enum class TRigLinkState {
@@ -33,5 +35,7 @@ enum class TRigLinkReason {
 
 std::string_view CzechText(TRigLinkReason reason);
 std::string_view EnglishText(TRigLinkReason reason);
+// The same in the window's language.
+std::string_view Text(TRigLinkReason reason, TLanguage language);
 
 }  // namespace zetl

@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <thread>
 
+#include "bilingual_text.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -63,8 +65,13 @@ std::optional<TPortCause> OpenExclusively(QSerialPort& port, const std::string& 
 
 std::string PortName(int32_t portNumber) { return "COM" + std::to_string(portNumber); }
 
+std::string PortUnavailableText(int32_t portNumber, zetl::TLanguage language) {
+  return "Port " + PortName(portNumber) +
+         std::string(zetl::TBilingualText{" není k dispozici", " is not available"}.In(language));
+}
+
 TSerialException PortUnavailable(int32_t portNumber) {
-  return TSerialException("Port " + PortName(portNumber) + " není k dispozici");
+  return TSerialException(PortUnavailableText(portNumber, zetl::TLanguage::Czech));
 }
 
 TSerial::TSerial(int32_t portNumber, int32_t baudRate, const std::string& devicePath)

@@ -28,6 +28,8 @@ class TSerialException : public zetl::Exception {
 std::string PortName(int32_t portNumber);
 // The error for a port that is not available: "Port COM<n> není k dispozici".
 TSerialException PortUnavailable(int32_t portNumber);
+// Its text in the language: the same in Czech, "Port COM<n> is not available" in English.
+std::string PortUnavailableText(int32_t portNumber, zetl::TLanguage language);
 
 // What became of a byte: taken, not taken within the time-out (the line gives no answer), or
 // refused by the line with an error. True when taken.

@@ -74,3 +74,7 @@ TPortFault PortFaultOfErrno(int error) {
 std::string EnglishText(const TPortCause& cause) { return Described(cause, false); }
 
 std::string CzechText(const TPortCause& cause) { return Described(cause, true); }
+
+std::string Text(const TPortCause& cause, zetl::TLanguage language) {
+  return Described(cause, language == zetl::TLanguage::Czech);
+}

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "language.h"
+
 enum class TPortFault {
   NoDeviceAssigned,  // COM<n> has no device under [Zarizeni] and no /dev/ttyS to stand in
   NoSuchDevice,
@@ -28,3 +30,5 @@ TPortFault PortFaultOfErrno(int error);
 std::string EnglishText(const TPortCause& cause);
 // The same in Czech (UTF-8): "COM2 (/dev/ttyUSB0): zařízení neexistuje".
 std::string CzechText(const TPortCause& cause);
+// The same in the window's language.
+std::string Text(const TPortCause& cause, zetl::TLanguage language);

@@ -74,5 +74,8 @@ std::string Text(const TFileFault& fault, bool czech) {
 
 std::string CzechText(const TFileFault& fault) { return Text(fault, true); }
 std::string EnglishText(const TFileFault& fault) { return Text(fault, false); }
+std::string Text(const TFileFault& fault, TLanguage language) {
+  return Text(fault, language == TLanguage::Czech);
+}
 
 }  // namespace zetl

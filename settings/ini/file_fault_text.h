@@ -5,10 +5,13 @@
 #include <string>
 
 #include "errors.h"
+#include "language.h"
 
 namespace zetl {
 
 std::string CzechText(const TFileFault& fault);
 std::string EnglishText(const TFileFault& fault);
+// The same in the window's language.
+std::string Text(const TFileFault& fault, TLanguage language);
 
 }  // namespace zetl

@@ -30,19 +30,23 @@ class TCommandLineTest : public QObject {
 
   QString SettingsFile() const { return Dir.filePath(QStringLiteral("nastaveni.ini")); }
 
-  void WriteSettings(const QByteArray& text) {
-    QFile file(SettingsFile());
+  void WriteSettings(const QByteArray& text,
+                     const QString& name = QStringLiteral("nastaveni.ini")) {
+    QFile file(Dir.filePath(name));
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(text);
   }
 
-  TRun Run(const QStringList& arguments, const QString& locale = QStringLiteral("C.UTF-8")) {
+  // display: the offscreen platform stands in for a display, so that the window may open.
+  TRun Run(const QStringList& arguments, const QString& locale = QStringLiteral("C.UTF-8"),
+           bool display = false) {
     QProcess process;
     process.setWorkingDirectory(Dir.path());
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("LC_ALL"), locale);
     environment.remove(QStringLiteral("DISPLAY"));
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));  // the command line needs no display
+    if (display) environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     process.setProcessEnvironment(environment);
     process.setStandardInputFile(QProcess::nullDevice());
     process.start(QStringLiteral(ZETL_PATH), arguments);
@@ -242,6 +246,13 @@ class TCommandLineTest : public QObject {
         << QStringList{"calc", "7MHz", "--send"} << 3 << "the speed -9600 Bd is no line speed";
     QTest::newRow("calc cannot open the port")
         << noDevice << QStringList{"calc", "7MHz", "--send"} << 3 << "Port COM2 není k dispozici";
+    QTest::newRow("port in English") << noDevice << QStringList{"send", "0x55", "--lang", "en"} << 3
+                                     << "zetl: Port COM2 is not available.\n";
+    QTest::newRow("no language") << QByteArray() << QStringList{"calc", "7MHz", "--lang", "de"} << 2
+                                 << "'de' is no language: --lang takes cs or en";
+    QTest::newRow("two languages")
+        << QByteArray() << QStringList{"follow", "--lang", "en", "--lang", "cs"} << 2
+        << "--lang is given more than once";
     QTest::newRow("send names the device and the reason")
         << noDevice << QStringList{"send", "0x55"} << 3
         << "COM2 (/dev/zetl-no-such-tty): no such device";
@@ -416,12 +427,81 @@ class TCommandLineTest : public QObject {
                                      "commands (zetl --help) run without one.\n"));
   }
 
+  // --lang, else [Rozhrani] Jazyk of the file the command reads, else Czech. Rows: the settings
+  // file, the arguments, whether the lines are English, the warning on standard error.
+  void languageOfTheLines_data() {
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("english");
+    QTest::addColumn<QString>("warning");
+    const QByteArray storedEnglish = "[Rozhrani]\r\nJazyk=en\r\n";
+    QTest::newRow("option") << QByteArray() << QStringList{"--lang", "en"} << true << "";
+    QTest::newRow("stored") << storedEnglish << QStringList{} << true << "";
+    QTest::newRow("option over stored")
+        << storedEnglish << QStringList{"--lang", "cs"} << false << "";
+    QTest::newRow("option over a stored value that is none")
+        << QByteArray("[Rozhrani]\r\nJazyk=de\r\n") << QStringList{"--lang", "en"} << true << "";
+    QTest::newRow("stored value that is none")
+        << QByteArray("[Rozhrani]\r\nJazyk=English\r\n") << QStringList{} << false
+        << "^zetl: Jazyk=English in \\[Rozhrani\\] of /.*/nastaveni.ini is no language \\(cs or "
+           "en\\), so the texts stay Czech.\n$";
+    // nastaveni.ini here says Czech; other.ini, which the command reads, says English.
+    QTest::newRow("stored in the file --settings names")
+        << QByteArray("[Rozhrani]\r\nJazyk=cs\r\n") << QStringList{"--settings", "other.ini"}
+        << true << "";
+  }
+  void languageOfTheLines() {
+    QFETCH(QByteArray, settings);
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, english);
+    QFETCH(QString, warning);
+    if (!settings.isNull()) WriteSettings(settings);
+    WriteSettings("[Rozhrani]\r\nJazyk=en\r\n", QStringLiteral("other.ini"));
+    const TRun run = Run(QStringList{"calc", "7MHz"} + arguments);
+    QCOMPARE(run.Status, 0);
+    if (warning.isEmpty())
+      QCOMPARE(run.Err, QString());
+    else
+      QVERIFY2(QRegularExpression(warning).match(run.Err).hasMatch(), qPrintable(run.Err));
+    if (english) {
+      QVERIFY2(run.Out.startsWith(QStringLiteral("Frequency:                  7000000 Hz\n\n"
+                                                 "Antenna parameters:\n")),
+               qPrintable(run.Out));
+      for (const char* line :
+           {"\nMaterial:                   Copper\n",
+            "\n     Capacitance:           3.43519676467213E-10  F\n\nControlByte: 85 (0x55)\n\n",
+            "\nResonance: 7 036.14 kHz\nOffset: +36.14 kHz\n",
+            "\nThe resonance lies outside the bandwidth.\n"})
+        QVERIFY2(run.Out.contains(QLatin1String(line)), line);
+      // Every word of the lines is English.
+      QVERIFY(!run.Out.contains(QRegularExpression(QStringLiteral("[áčďéěíňóřšťúůýž]"),
+                                                   QRegularExpression::CaseInsensitiveOption)));
+    } else {
+      const QString head = SevenMegahertzReport.join(u'\n') + "\nControlByte: 85 (0x55)\n\n";
+      QCOMPARE(run.Out.left(head.size()), head);
+    }
+    // A program reads --json: its report stays as it was in either language.
+    QStringList report;
+    for (const QJsonValue line :
+         Json(QStringList{"calc", "7MHz"} + arguments).value("report").toArray())
+      report << line.toString();
+    QCOMPARE(report, SevenMegahertzReport);
+  }
+
+  // The window takes --lang too, and refuses a value that is no language before it opens.
+  void windowRefusesALanguageThatIsNone() {
+    const TRun run = Run({"--lang", "klingon"}, QStringLiteral("C.UTF-8"), true);
+    QCOMPARE(run.Status, 2);
+    QCOMPARE(run.Err, QStringLiteral("zetl: 'klingon' is no language: --lang takes cs or en. See "
+                                     "zetl --help.\n"));
+  }
+
   void helpAndVersion() {
     const TRun help = Run({"--help"});
     QCOMPARE(help.Status, 0);
-    for (const char* word :
-         {"calc FREQUENCY", "send BYTE", "calibrate ACTION", "follow", "--settings", "--send",
-          "--json", "--power", "--rig", "--version", "7 the results could not be", "8 no display"})
+    for (const char* word : {"calc FREQUENCY", "send BYTE", "calibrate ACTION", "follow",
+                             "--settings", "--send", "--json", "--power", "--rig", "--lang",
+                             "--version", "7 the results could not be", "8 no display"})
       QVERIFY2(help.Out.contains(QLatin1String(word)), word);
     const TRun version = Run({"--version"});
     QCOMPARE(version.Status, 0);

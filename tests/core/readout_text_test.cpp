@@ -151,3 +151,49 @@ TEST(ReadoutTextTest, NoResonanceSaysSo) {
 
 }  // namespace
 }  // namespace zetl
+
+namespace zetl {
+namespace {
+
+// The English lines carry the Czech lines' figures in the same format: only the words change.
+TEST(ReadoutTextTest, EnglishAtSevenMHzAndEveryRangeLine) {
+  TAntennaParameters p = DefaultParameters();
+  ASSERT_EQ(Calculate(p, "7", 1), TCalculationOutcome::Accepted);
+  const std::vector<std::string> expected{
+      "Figures from the calibration",
+      "Capacitance reached: 340,0 pF (step 85)",
+      "Resonance: 7 036,14 kHz",
+      "Offset: +36,14 kHz",
+      "Bandwidth (SWR 2:1): 6,19 kHz",
+      "SWR at the wanted frequency: 69,7",
+      "Nearest step: 86 (6 995,11 kHz)",
+      "Quality factor Q: 799",
+      "Radiation resistance: 0,000279 Ω",
+      "Loss resistance: 0,0825 Ω",
+      "Efficiency: 0,337 %",
+      "Capacitor voltage: 2 300 V at 100 W",
+      "Bank range: from 4 062,32 kHz, no upper limit",
+      "The resonance lies outside the bandwidth.",
+  };
+  EXPECT_EQ(ReadoutLines(TuningReadout(ReadoutInputOf(p)), ",", true, TLanguage::English),
+            expected);
+
+  TTuningReadout outside = TunedReadout();
+  outside.InBankRange = false;
+  const TReadoutText closed = ReadoutText(outside, ".", false, TLanguage::English);
+  EXPECT_EQ(closed.Figures.back(), "Bank range: 4 062.32 kHz to 12 000.00 kHz");
+  EXPECT_EQ(closed.Warnings,
+            std::vector<std::string>{
+                "The frequency lies outside the bank's range (4 062.32 kHz to 12 000.00 kHz)."});
+
+  outside.LowestHz.reset();
+  outside.AchievedResonanceHz.reset();
+  const TReadoutText none = ReadoutText(outside, ".", false, TLanguage::English);
+  EXPECT_TRUE(HasLine(none.Figures, "Resonance: none, the capacitance is not positive"));
+  EXPECT_EQ(none.Figures.back(), "Bank range: no step gives a resonance");
+  EXPECT_EQ(none.Warnings,
+            std::vector<std::string>{"The frequency lies outside the bank's range."});
+}
+
+}  // namespace
+}  // namespace zetl

@@ -102,3 +102,32 @@ TEST_F(ReportTest, NegativeWholeNumbersAndBaseCapacitance) {
 
 }  // namespace
 }  // namespace zetl
+
+namespace zetl {
+namespace {
+
+// Only the labels change: every figure starts in the same column and reads as in Czech.
+TEST_F(ReportTest, EnglishLabelsKeepTheFiguresAndTheirColumn) {
+  const TReportSelectorTexts english{"cm", "mm", "pF", "Copper"};
+  for (const std::string separator : {".", ","}) {
+    const auto czech = ReportLines(P, DefaultSelectors, separator);
+    const auto lines = ReportLines(P, english, separator, TLanguage::English);
+    EXPECT_EQ(lines[0], "Frequency:                  7000000 Hz");
+    EXPECT_EQ(lines[2], "Antenna parameters:");
+    EXPECT_EQ(lines[9], "Material:                   Copper");
+    EXPECT_EQ(lines[14], "Calculation:");
+    EXPECT_EQ(lines[18],
+              std::string("     Wire resistance:       0") + separator + "0825411603808313  Ohm");
+    for (size_t i = 0; i < lines.size(); ++i) {
+      SCOPED_TRACE(lines[i]);
+      if (i == 9) continue;  // the material's name is the caller's
+      const bool figure = lines[i].size() > 28 && lines[i][27] == ' ';
+      if (!figure) continue;
+      EXPECT_EQ(lines[i].substr(28), czech[i].substr(czech[i].size() - (lines[i].size() - 28)));
+      EXPECT_NE(lines[i][28], ' ');
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zetl

@@ -1,0 +1,139 @@
+// Each text the operator reads in Czech has an English text that is really English: there, free
+// of Czech letters, and not the Czech left standing.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "Serial.h"
+#include "antenna_parameters.h"
+#include "bilingual_text.h"
+#include "calibration_text.h"
+#include "command_status_text.h"
+#include "file_fault_text.h"
+#include "port_fault.h"
+#include "readout_text.h"
+#include "report.h"
+#include "rig_link_state.h"
+#include "search_outcome_text.h"
+#include "tuning.h"
+
+namespace zetl {
+namespace {
+
+struct TPair {
+  std::string Family;
+  std::string Czech;
+  std::string English;
+};
+
+// Words, not a symbol such as "ur:" or "; ": a letter of Czech's own or three letters in a row.
+bool HasWords(std::string_view text) {
+  int run = 0;
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return true;
+    run = std::isalpha(static_cast<unsigned char>(c)) ? run + 1 : 0;
+    if (run == 3) return true;
+  }
+  return false;
+}
+
+// Units the English keeps as the Czech writes them.
+bool AsciiButUnits(std::string text) {
+  for (const std::string_view unit : {"µ", "Ω"})
+    for (size_t at; (at = text.find(unit)) != std::string::npos;) text.erase(at, unit.size());
+  for (const char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+void Add(std::vector<TPair>& pairs, const std::string& family,
+         std::span<const TBilingualText> table) {
+  for (const TBilingualText& text : table)
+    pairs.push_back({family, std::string(text.Czech), std::string(text.English)});
+}
+
+template <class TValue, class TTextOf>
+void AddEach(std::vector<TPair>& pairs, const std::string& family,
+             std::initializer_list<TValue> values, TTextOf textOf) {
+  for (const TValue& value : values)
+    pairs.push_back({family, std::string(textOf(value, TLanguage::Czech)),
+                     std::string(textOf(value, TLanguage::English))});
+}
+
+std::vector<TPair> EveryText() {
+  std::vector<TPair> pairs;
+  Add(pairs, "report", ReportLabelTexts());
+  Add(pairs, "readout", ReadoutPhraseTexts());
+  Add(pairs, "calibration", CalibrationPhraseTexts());
+  Add(pairs, "material", MaterialTexts);
+
+  using TProblem = TCalibrationFit::TProblem;
+  using TPointProblem = TCalibrationFit::TPointProblem;
+  AddEach(pairs, "fit problem", {TProblem::NoPoints, TProblem::Contradicting, TProblem::Degenerate},
+          [](TProblem p, TLanguage l) { return Text(p, l); });
+  AddEach(pairs, "point problem", {TPointProblem::Contradicting, TPointProblem::FarOff},
+          [](TPointProblem p, TLanguage l) { return Text(p, l); });
+  AddEach(pairs, "calibration not used", {TProblem::NoPoints},
+          [](TProblem p, TLanguage l) { return CalibrationNotUsedText(p, l); });
+
+  const TResonanceSearch search({7'000'000, 85, [](int32_t) { return 7e6; }, 10, {}});
+  AddEach(pairs, "search outcome",
+          {TSearchOutcome::ClearPeak, TSearchOutcome::NoClearPeak, TSearchOutcome::Keyed,
+           TSearchOutcome::KeyedTooLong, TSearchOutcome::NoPtt, TSearchOutcome::NoSMeter,
+           TSearchOutcome::RigLost, TSearchOutcome::PortFailed, TSearchOutcome::Stopped},
+          [&](TSearchOutcome o, TLanguage l) { return Text(o, search, ".", l); });
+
+  AddEach(pairs, "command status",
+          {TCommandStatus::EntryRejected, TCommandStatus::OutOfRange, TCommandStatus::NotSent,
+           TCommandStatus::OutOfBankRange, TCommandStatus::NoCalculation},
+          [](TCommandStatus s, TLanguage l) { return Text(s, "", l); });
+
+  std::vector<TRigLinkReason> allReasons;
+  for (int r = 0; r <= static_cast<int>(TRigLinkReason::NoNetworkModule); ++r)
+    allReasons.push_back(static_cast<TRigLinkReason>(r));
+  for (const TRigLinkReason reason : allReasons)
+    pairs.push_back({"rig link", std::string(Text(reason, TLanguage::Czech)),
+                     std::string(Text(reason, TLanguage::English))});
+
+  using TKind = TFileFault::TKind;
+  AddEach(pairs, "file fault",
+          {TFileFault{TKind::Locked, 0}, TFileFault{TKind::TooLarge, 0},
+           TFileFault{TKind::Unreadable, EACCES}, TFileFault{TKind::NotRegularFile, 0},
+           TFileFault{TKind::FileReadOnly, 0}, TFileFault{TKind::DirectoryReadOnly, 0},
+           TFileFault{TKind::System, ENOSPC}, TFileFault{TKind::System, EROFS}},
+          [](const TFileFault& f, TLanguage l) { return Text(f, l); });
+
+  AddEach(pairs, "port fault",
+          {TPortFault::NoDeviceAssigned, TPortFault::NoSuchDevice, TPortFault::PermissionDenied,
+           TPortFault::Busy, TPortFault::DeviceError, TPortFault::BadSpeed},
+          [](TPortFault f, TLanguage l) {
+            return Text(TPortCause{"COM2", "/dev/x", f, "0"}, l);
+          });
+  AddEach(pairs, "port unavailable", {2},
+          [](int port, TLanguage l) { return PortUnavailableText(port, l); });
+
+  TAntennaParameters flat;
+  flat.LoopDiameter = 1;
+  flat.LoopUnitFactor = 0.001;
+  flat.WireDiameter = 4;
+  flat.WireUnitFactor = 0.001;
+  AddEach(pairs, "no inductance", {flat},
+          [](const TAntennaParameters& p, TLanguage l) { return NoInductanceText(p, l); });
+  return pairs;
+}
+
+TEST(LanguageTexts, EveryCzechTextHasItsEnglish) {
+  for (const TPair& pair : EveryText()) {
+    SCOPED_TRACE(pair.Family + ": " + pair.Czech);
+    EXPECT_EQ(pair.Czech.empty(), pair.English.empty());
+    EXPECT_TRUE(AsciiButUnits(pair.English)) << pair.English;
+    if (HasWords(pair.Czech)) {
+      EXPECT_NE(pair.Czech, pair.English);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zetl
