@@ -227,7 +227,7 @@ void TForm1::Button1Click() {
       zetl::app::MessageBox(tr("Byla zadána špatně hodnota frekvence"), tr("Chyba zadávání"));
       break;
     default:  // an error ends the command before the port step
-      zetl::app::ShowError(Text(result.Message));
+      zetl::app::ShowError(zetl::app::LocalText(result));
       return;
   }
   ShowPortStep(Loop.ReopenPort());
@@ -320,7 +320,7 @@ void TForm1::Button2Click() {
                           tr("Chyba zadávání parametrů"));
   // The box keeps its text; why the file refused shows below it.
   if (!applied.Result.Done())
-    zetl::app::ShowError(Text(applied.Result.Message),
+    zetl::app::ShowError(zetl::app::LocalText(applied.Result),
                          zetl::app::Sentence(zetl::app::LocalText(applied.Result.FileFault)));
 }
 
@@ -366,7 +366,7 @@ QString CauseText(const zetl::TCommandResult& result) {
 // cause below; the send that follows with automatic sending is shown as a send.
 void TForm1::ShowPortStep(const zetl::TCommandResult& result) {
   if (result.Status == zetl::TCommandStatus::PortUnavailable)
-    zetl::app::ShowError(Text(result.Message), CauseText(result));
+    zetl::app::ShowError(zetl::app::LocalText(result), CauseText(result));
   else
     ShowSend(result);
 }
@@ -376,8 +376,8 @@ void TForm1::ShowPortStep(const zetl::TCommandResult& result) {
 // answer to check it by.
 void TForm1::ShowSend(const zetl::TCommandResult& result) {
   if (result.Status == zetl::TCommandStatus::SendFailed)
-    zetl::app::MessageBox(Text(result.Message), tr("Chyba"), CauseText(result));
+    zetl::app::MessageBox(zetl::app::LocalText(result), tr("Chyba"), CauseText(result));
   if (result.Status != zetl::TCommandStatus::NoPortHeld) return;
-  zetl::app::MessageBox(Text(result.Message), tr("Chyba"));
+  zetl::app::MessageBox(zetl::app::LocalText(result), tr("Chyba"));
   zetl::app::Terminate();
 }
