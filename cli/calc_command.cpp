@@ -117,7 +117,8 @@ QJsonObject ReadoutJson(const TTuningReadout& readout) {
 
 }  // namespace
 
-int RunCalc(const QCommandLineParser& parser, const TOptions& options, const QStringList& args) {
+int RunCalc(const QCommandLineParser& parser, const TOptions& options, const QStringList& args,
+            [[maybe_unused]] TLanguage language) {
   if (args.size() != 1) {
     PrintError(QStringLiteral("calc takes one FREQUENCY. See zetl --help."));
     return ExitUsage;

@@ -52,8 +52,8 @@ int Usage() {
 
 }  // namespace
 
-int RunCalibrate(const QCommandLineParser& parser, const TOptions& options,
-                 const QStringList& args) {
+int RunCalibrate(const QCommandLineParser& parser, const TOptions& options, const QStringList& args,
+                 [[maybe_unused]] TLanguage language) {
   if (args.isEmpty()) return Usage();
   const QString action = args.first();
   const std::size_t expected = action == "add" ? 3 : action == "remove" ? 2 : 1;

@@ -15,6 +15,7 @@
 #include "file_fault_text.h"
 #include "follow_settings.h"
 #include "ini_file.h"
+#include "language_settings.h"
 #include "settings.h"
 
 namespace zetl::cli {
@@ -153,6 +154,33 @@ std::optional<TRigAddress> RigAddressOption(const QCommandLineParser& parser,
   if (!address)
     PrintError("'" + parser.value(options.Rig) + "' is no rigctld address: give HOST[:PORT].");
   return address;
+}
+
+std::optional<TLanguage> GivenLanguage(const QCommandLineParser& parser, const TOptions& options,
+                                       QString& error) {
+  if (!parser.isSet(options.Lang)) return std::nullopt;
+  const QStringList values = parser.values(options.Lang);
+  if (values.size() != 1) {
+    error = QStringLiteral("--lang is given more than once. See zetl --help.");
+    return std::nullopt;
+  }
+  const std::optional<TLanguage> language = LanguageOfCode(values.first().toStdString());
+  if (!language)
+    error = "'" + values.first() + "' is no language: --lang takes cs or en. See zetl --help.";
+  return language;
+}
+
+std::optional<TLanguage> LanguageOption(const QCommandLineParser& parser, const TOptions& options,
+                                        const std::string& path) {
+  QString error;
+  const std::optional<TLanguage> given = GivenLanguage(parser, options, error);
+  if (!error.isEmpty()) {
+    PrintError(error);
+    return std::nullopt;
+  }
+  const TLanguageChoice choice = ChooseLanguage(given, path);
+  if (!choice.Warning.empty()) PrintError(QString::fromStdString(choice.Warning));
+  return choice.Language;
 }
 
 int SendOnConfiguredPort(TLoopController& loop) {

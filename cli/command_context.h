@@ -9,6 +9,7 @@
 #include <string>
 
 #include "frequency_text.h"
+#include "language.h"
 #include "loop_controller.h"
 #include "rig_address.h"
 
@@ -30,7 +31,22 @@ struct TOptions {
   QCommandLineOption Reads{"reads", "tune: S-meter reads per byte, their median counts (3).", "N"};
   QCommandLineOption Span{"span", "tune: search STEPS either side of the predicted byte.", "STEPS"};
   QCommandLineOption Save{"save", "tune: store a clear peak as a calibration point."};
+  QCommandLineOption Lang{"lang",
+                          "The language of the window and of report and readout lines: cs or en "
+                          "([Rozhrani] Jazyk, else cs). Help and errors are English.",
+                          "LANG"};
 };
+
+// The language of this run: --lang, else [Rozhrani] Jazyk of the settings file at path, else
+// Czech; nullopt, with the error printed, for a --lang that is no language. A stored value that
+// is no language is named in a warning and reads as Czech.
+std::optional<TLanguage> LanguageOption(const QCommandLineParser& parser, const TOptions& options,
+                                        const std::string& path);
+
+// The language --lang gives; nullopt when it is not given or, with error set to the sentence, when
+// it is no language.
+std::optional<TLanguage> GivenLanguage(const QCommandLineParser& parser, const TOptions& options,
+                                       QString& error);
 
 // One line on standard error, "zetl: " and the sentence.
 void PrintError(const QString& sentence);

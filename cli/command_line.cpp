@@ -11,6 +11,8 @@
 
 #include "commands.h"
 #include "exit_status.h"
+#include "language_settings.h"
+#include "settings.h"
 
 namespace zetl::cli {
 
@@ -18,7 +20,7 @@ namespace {
 
 struct TCommand {
   const char* Synopsis;
-  std::function<int(const QCommandLineParser&, const TOptions&, const QStringList&)> Run;
+  std::function<int(const QCommandLineParser&, const TOptions&, const QStringList&, TLanguage)> Run;
   // The options the command takes besides --settings.
   std::vector<const QCommandLineOption*> (*Options)(const TOptions&);
 };
@@ -133,7 +135,10 @@ int Run(const QCommandLineParser& parser, const TOptions& options, const QComman
   if (parser.isSet(options.Settings) &&
       !CheckSettingsFile(parser.value(options.Settings).toStdString(), true))
     return ExitUsage;
-  return command->second.Run(parser, options, args);
+  const std::optional<TLanguage> language =
+      LanguageOption(parser, options, SettingsPath(parser, options));
+  if (!language) return ExitUsage;
+  return command->second.Run(parser, options, args, *language);
 }
 
 // The program's one parser, for the command line and the window alike.
@@ -147,14 +152,14 @@ struct TParser {
   explicit TParser(const QStringList& arguments) {
     Parser.setApplicationDescription(Description());
     Parser.addOptions({Options.Settings, Options.Send, Options.Json, Options.Power, Options.Rig,
-                       Options.Settle, Options.Reads, Options.Span, Options.Save});
+                       Options.Settle, Options.Reads, Options.Span, Options.Save, Options.Lang});
     Parser.addPositionalArgument(QStringLiteral("command"),
                                  QStringLiteral("calc, calibrate, follow, send or tune."),
                                  QStringLiteral("[command] [arguments]"));
     Parsed = Parser.parse(arguments);
   }
 
-  // No command word, no --help or --version, and no option but --rig and --settings.
+  // No command word, no --help or --version, and no option but --rig, --lang and --settings.
   bool AsksForTheWindow() const {
     if (!Parsed || !Parser.positionalArguments().isEmpty() || Parser.isSet(Help) ||
         Parser.isSet(Version))
@@ -186,21 +191,33 @@ bool IsCommandLine(int argc, char* argv[]) {
 }
 
 TWindowArguments ParseWindowArguments(int argc, char* argv[]) {
+  const auto refused = [](const QString& error) {
+    TWindowArguments arguments;
+    arguments.Error = error;
+    return arguments;
+  };
   const QString rigUsage =
       QStringLiteral("--rig takes one rigctld address, HOST[:PORT]. See zetl --help.");
-  if (RigWithoutAddress(argc, argv)) return {std::nullopt, rigUsage};
+  if (RigWithoutAddress(argc, argv)) return refused(rigUsage);
   const TParser parsed(Arguments(argc, argv));
-  if (!parsed.AsksForTheWindow()) return {std::nullopt, parsed.Parser.errorText()};
+  if (!parsed.AsksForTheWindow()) return refused(parsed.Parser.errorText());
   if (parsed.Parser.isSet(parsed.Options.Settings))
-    return {std::nullopt,
-            QStringLiteral("The window reads nastaveni.ini of the current directory; --settings "
-                           "goes with a command. See zetl --help.")};
-  if (!parsed.Parser.isSet(parsed.Options.Rig)) return {};
-  const QStringList values = parsed.Parser.values(parsed.Options.Rig);
-  std::optional<TRigAddress> rig;
-  if (values.size() == 1) rig = ParseRigAddress(values.first().toStdString());
-  if (!rig) return {std::nullopt, rigUsage};
-  return {rig, {}};
+    return refused(
+        QStringLiteral("The window reads nastaveni.ini of the current directory; --settings "
+                       "goes with a command. See zetl --help."));
+  TWindowArguments arguments;
+  if (parsed.Parser.isSet(parsed.Options.Rig)) {
+    const QStringList values = parsed.Parser.values(parsed.Options.Rig);
+    if (values.size() == 1) arguments.Rig = ParseRigAddress(values.first().toStdString());
+    if (!arguments.Rig) return refused(rigUsage);
+  }
+  QString error;
+  const std::optional<TLanguage> given = GivenLanguage(parsed.Parser, parsed.Options, error);
+  if (!error.isEmpty()) return refused(error);
+  const TLanguageChoice choice = ChooseLanguage(given, SettingsFilePath());
+  arguments.Language = choice.Language;
+  arguments.LanguageWarning = QString::fromStdString(choice.Warning);
+  return arguments;
 }
 
 int RunCommandLine(int argc, char* argv[]) {

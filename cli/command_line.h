@@ -4,6 +4,7 @@
 #include <QString>
 #include <optional>
 
+#include "language.h"
 #include "rig_address.h"
 
 namespace zetl::cli {
@@ -12,12 +13,16 @@ namespace zetl::cli {
 // --help or --version, or an option that goes with a command only.
 bool IsCommandLine(int argc, char* argv[]);
 
-// The window's arguments, parsed by the command line's own parser: none, or --rig
-// HOST[:PORT] to open the window already following. Error: the sentence for arguments the
+// The window's arguments, parsed by the command line's own parser: none, --rig HOST[:PORT] to
+// open the window already following, and --lang cs|en. Error: the sentence for arguments the
 // window does not take.
 struct TWindowArguments {
   std::optional<TRigAddress> Rig;
   QString Error;
+  // --lang, else [Rozhrani] Jazyk of nastaveni.ini here, else Czech.
+  TLanguage Language = TLanguage::Czech;
+  // One English sentence for standard error when the stored choice is no language; else empty.
+  QString LanguageWarning;
 };
 TWindowArguments ParseWindowArguments(int argc, char* argv[]);
 

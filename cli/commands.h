@@ -9,11 +9,15 @@
 
 namespace zetl::cli {
 
-int RunCalc(const QCommandLineParser& parser, const TOptions& options, const QStringList& args);
-int RunCalibrate(const QCommandLineParser& parser, const TOptions& options,
-                 const QStringList& args);
-int RunFollow(const QCommandLineParser& parser, const TOptions& options, const QStringList& args);
-int RunTune(const QCommandLineParser& parser, const TOptions& options, const QStringList& args);
-int RunSend(const QCommandLineParser& parser, const TOptions& options, const QStringList& args);
+int RunCalc(const QCommandLineParser& parser, const TOptions& options, const QStringList& args,
+            TLanguage language);
+int RunCalibrate(const QCommandLineParser& parser, const TOptions& options, const QStringList& args,
+                 TLanguage language);
+int RunFollow(const QCommandLineParser& parser, const TOptions& options, const QStringList& args,
+              TLanguage language);
+int RunTune(const QCommandLineParser& parser, const TOptions& options, const QStringList& args,
+            TLanguage language);
+int RunSend(const QCommandLineParser& parser, const TOptions& options, const QStringList& args,
+            TLanguage language);
 
 }  // namespace zetl::cli

@@ -54,7 +54,8 @@ QString RetuneLine(const TLoopController& loop, qint64 hz) {
 
 }  // namespace
 
-int RunFollow(const QCommandLineParser& parser, const TOptions& options, const QStringList& args) {
+int RunFollow(const QCommandLineParser& parser, const TOptions& options, const QStringList& args,
+              [[maybe_unused]] TLanguage language) {
   if (!args.isEmpty()) {
     PrintError(QStringLiteral("follow takes no arguments. See zetl --help."));
     return ExitUsage;

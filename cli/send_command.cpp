@@ -4,7 +4,8 @@
 
 namespace zetl::cli {
 
-int RunSend(const QCommandLineParser& parser, const TOptions& options, const QStringList& args) {
+int RunSend(const QCommandLineParser& parser, const TOptions& options, const QStringList& args,
+            [[maybe_unused]] TLanguage language) {
   if (args.size() != 1) {
     PrintError(QStringLiteral("send takes one BYTE. See zetl --help."));
     return ExitUsage;

@@ -163,7 +163,8 @@ bool PrintResult(const TResonanceSearch& search) {
 
 }  // namespace
 
-int RunTune(const QCommandLineParser& parser, const TOptions& options, const QStringList& args) {
+int RunTune(const QCommandLineParser& parser, const TOptions& options, const QStringList& args,
+            [[maybe_unused]] TLanguage language) {
   if (!args.isEmpty()) {
     PrintError(QStringLiteral("tune takes no arguments. See zetl --help."));
     return ExitUsage;

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "bilingual_text.h"
+
 namespace zetl {
 
 // Field order and types are those of the program's record: 32-bit signed integers, doubles.
@@ -46,7 +48,13 @@ inline constexpr double VacuumPermeabilityValue = 1.2566370614359173e-06;
 inline constexpr std::array<std::string_view, 4> LengthUnitItems{"m", "dm", "cm", "mm"};
 inline constexpr std::array<std::string_view, 5> CapacitanceUnitItems{"F", "mF", "uF", "nF", "pF"};
 inline constexpr std::array<std::string_view, 4> FrequencyUnitItems{"GHz", "MHz", "kHz", "Hz"};
-inline constexpr std::array<std::string_view, 2> MaterialItems{"Měď", "Hliník"};
+// The materials' names, in the rows of the material selector (ComboBox1).
+inline constexpr std::array<TBilingualText, 2> MaterialTexts{{
+    {"Měď", "Copper"},
+    {"Hliník", "Aluminium"},
+}};
+inline constexpr std::array<std::string_view, 2> MaterialItems{MaterialTexts[0].Czech,
+                                                               MaterialTexts[1].Czech};
 inline constexpr int32_t DefaultFrequencyUnitIndex = 1;  // "MHz"
 
 // 1 / base^|exponent|: the sign of the exponent is not looked at.

@@ -14,6 +14,58 @@ constexpr int SignificantDigits = 3;
 constexpr int KilohertzDecimals = 2;  // 10 Hz: a fraction of any loop's bandwidth
 constexpr int PicofaradDecimals = 1;
 
+enum TPhrase : size_t {
+  FromCalibration,
+  Achieved,
+  AchievedStep,
+  Resonance,
+  NoResonance,
+  Offset,
+  Bandwidth,
+  Swr,
+  NearestStep,
+  Quality,
+  RadiationResistance,
+  LossResistance,
+  Efficiency,
+  CapacitorVoltage,
+  VoltageAtPower,
+  BankRange,
+  NoStepResonates,
+  NoUpperLimit,
+  RangeFrom,
+  RangeTo,
+  OutsideBandwidth,
+  OutsideBankRange,
+  PhraseCount
+};
+
+// In the order of TPhrase: the words of the lines, the figures and units put in between.
+constexpr std::array<TBilingualText, PhraseCount> Phrases{{
+    {"Hodnoty podle kalibrace", "Figures from the calibration"},
+    {"Dosažená kapacita: ", "Capacitance reached: "},
+    {" pF (krok ", " pF (step "},
+    {"Rezonance: ", "Resonance: "},
+    {"Rezonance: žádná, kapacita není kladná", "Resonance: none, the capacitance is not positive"},
+    {"Odchylka: ", "Offset: "},
+    {"Šířka pásma (ČSV 2:1): ", "Bandwidth (SWR 2:1): "},
+    {"ČSV na zadaném kmitočtu: ", "SWR at the wanted frequency: "},
+    {"Nejbližší krok: ", "Nearest step: "},
+    {"Činitel jakosti Q: ", "Quality factor Q: "},
+    {"Vyzařovací odpor: ", "Radiation resistance: "},
+    {"Ztrátový odpor: ", "Loss resistance: "},
+    {"Účinnost: ", "Efficiency: "},
+    {"Napětí na kondenzátoru: ", "Capacitor voltage: "},
+    {" V při ", " V at "},
+    {"Rozsah banky: ", "Bank range: "},
+    {"žádný krok nedává rezonanci", "no step gives a resonance"},
+    {", bez horní meze", ", no upper limit"},
+    {"od ", "from "},
+    {" až ", " to "},
+    {"Rezonance je mimo šířku pásma.", "The resonance lies outside the bandwidth."},
+    {"Kmitočet je mimo rozsah banky", "The frequency lies outside the bank's range"},
+}};
+
 // Whole digits in groups of three, separated by a space as Czech writes them.
 std::string Grouped(std::string_view digits) {
   std::string text;
@@ -96,61 +148,72 @@ std::string OffsetText(double hz, std::string_view separator) {
   return (hz > 0 ? "+" : "") + FrequencyText(hz, separator);
 }
 
+// The phrases of one language.
+struct TPhrases {
+  TLanguage Language;
+  std::string operator[](TPhrase phrase) const { return std::string(Phrases[phrase].In(Language)); }
+};
+
 // Empty when no byte gives a resonance.
-std::string BankRangeText(const TTuningReadout& r, std::string_view separator) {
+std::string BankRangeText(const TTuningReadout& r, std::string_view separator,
+                          const TPhrases& say) {
   if (!r.LowestHz) return "";
-  if (!r.HighestHz) return "od " + FrequencyText(*r.LowestHz, separator);
-  return FrequencyText(*r.LowestHz, separator) + " až " + FrequencyText(*r.HighestHz, separator);
+  if (!r.HighestHz) return say[RangeFrom] + FrequencyText(*r.LowestHz, separator);
+  return FrequencyText(*r.LowestHz, separator) + say[RangeTo] +
+         FrequencyText(*r.HighestHz, separator);
 }
 
-std::string BankRangeLine(const TTuningReadout& r, std::string_view separator) {
-  const std::string range = BankRangeText(r, separator);
-  if (range.empty()) return "Rozsah banky: žádný krok nedává rezonanci";
-  if (!r.HighestHz) return "Rozsah banky: " + range + ", bez horní meze";
-  return "Rozsah banky: " + range;
+std::string BankRangeLine(const TTuningReadout& r, std::string_view separator,
+                          const TPhrases& say) {
+  const std::string range = BankRangeText(r, separator, say);
+  if (range.empty()) return say[BankRange] + say[NoStepResonates];
+  if (!r.HighestHz) return say[BankRange] + range + say[NoUpperLimit];
+  return say[BankRange] + range;
 }
 
-std::string OutOfRangeWarning(const TTuningReadout& r, std::string_view separator) {
-  const std::string range = BankRangeText(r, separator);
-  if (range.empty()) return "Kmitočet je mimo rozsah banky.";
-  return "Kmitočet je mimo rozsah banky (" + range + ").";
+std::string OutOfRangeWarning(const TTuningReadout& r, std::string_view separator,
+                              const TPhrases& say) {
+  const std::string range = BankRangeText(r, separator, say);
+  if (range.empty()) return say[OutsideBankRange] + ".";
+  return say[OutsideBankRange] + " (" + range + ").";
 }
 
 }  // namespace
 
+std::span<const TBilingualText> ReadoutPhraseTexts() { return Phrases; }
+
 TReadoutText ReadoutText(const TTuningReadout& r, std::string_view decimalSeparator,
-                         bool calibrated, TLanguage /*language*/) {
+                         bool calibrated, TLanguage language) {
   const std::string_view sep = decimalSeparator;
+  const TPhrases say{language};
   TReadoutText text;
   std::vector<std::string>& lines = text.Figures;
-  if (calibrated) lines.emplace_back("Hodnoty podle kalibrace");
+  if (calibrated) lines.push_back(say[FromCalibration]);
 
-  lines.push_back(
-      "Dosažená kapacita: " + Fixed(r.AchievedCapacitanceF * 1e12, PicofaradDecimals, sep) +
-      " pF (krok " + std::to_string(r.ControlByte) + ")");
+  lines.push_back(say[Achieved] + Fixed(r.AchievedCapacitanceF * 1e12, PicofaradDecimals, sep) +
+                  say[AchievedStep] + std::to_string(r.ControlByte) + ")");
   if (r.AchievedResonanceHz) {
-    lines.push_back("Rezonance: " + FrequencyText(*r.AchievedResonanceHz, sep));
+    lines.push_back(say[Resonance] + FrequencyText(*r.AchievedResonanceHz, sep));
   } else {
-    lines.emplace_back("Rezonance: žádná, kapacita není kladná");
+    lines.push_back(say[NoResonance]);
   }
-  if (r.OffsetHz) lines.push_back("Odchylka: " + OffsetText(*r.OffsetHz, sep));
-  lines.push_back("Šířka pásma (ČSV 2:1): " + FrequencyText(r.BandwidthHz, sep));
-  if (r.Swr) lines.push_back("ČSV na zadaném kmitočtu: " + Significant(*r.Swr, sep));
+  if (r.OffsetHz) lines.push_back(say[Offset] + OffsetText(*r.OffsetHz, sep));
+  lines.push_back(say[Bandwidth] + FrequencyText(r.BandwidthHz, sep));
+  if (r.Swr) lines.push_back(say[Swr] + Significant(*r.Swr, sep));
   if (r.NearestByte && r.NearestResonanceHz) {
-    lines.push_back("Nejbližší krok: " + std::to_string(*r.NearestByte) + " (" +
+    lines.push_back(say[NearestStep] + std::to_string(*r.NearestByte) + " (" +
                     FrequencyText(*r.NearestResonanceHz, sep) + ")");
   }
-  lines.push_back("Činitel jakosti Q: " + Significant(r.Q, sep));
-  lines.push_back("Vyzařovací odpor: " + Significant(r.RadiationResistanceOhm, sep) + " Ω");
-  lines.push_back("Ztrátový odpor: " + Significant(r.LossResistanceOhm, sep) + " Ω");
-  lines.push_back("Účinnost: " + Significant(r.Efficiency * 100, sep) + " %");
-  lines.push_back("Napětí na kondenzátoru: " + Significant(r.CapacitorVoltageV, sep) + " V při " +
-                  PowerText(r.PowerW, sep) + " W");
-  lines.push_back(BankRangeLine(r, sep));
+  lines.push_back(say[Quality] + Significant(r.Q, sep));
+  lines.push_back(say[RadiationResistance] + Significant(r.RadiationResistanceOhm, sep) + " Ω");
+  lines.push_back(say[LossResistance] + Significant(r.LossResistanceOhm, sep) + " Ω");
+  lines.push_back(say[Efficiency] + Significant(r.Efficiency * 100, sep) + " %");
+  lines.push_back(say[CapacitorVoltage] + Significant(r.CapacitorVoltageV, sep) +
+                  say[VoltageAtPower] + PowerText(r.PowerW, sep) + " W");
+  lines.push_back(BankRangeLine(r, sep, say));
 
-  if (r.AchievedResonanceHz && !r.WithinBandwidth)
-    text.Warnings.emplace_back("Rezonance je mimo šířku pásma.");
-  if (!r.InBankRange) text.Warnings.push_back(OutOfRangeWarning(r, sep));
+  if (r.AchievedResonanceHz && !r.WithinBandwidth) text.Warnings.push_back(say[OutsideBandwidth]);
+  if (!r.InBankRange) text.Warnings.push_back(OutOfRangeWarning(r, sep, say));
   return text;
 }
 

@@ -2,10 +2,12 @@
 #pragma once
 
 #include <array>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "antenna_parameters.h"
+#include "bilingual_text.h"
 #include "language.h"
 
 namespace zetl {
@@ -20,9 +22,14 @@ struct TReportSelectorTexts {
   std::string Material;         // ComboBox1
 };
 
+// The 22 lines in the language: the labels are the language's, padded to the same column; the
+// figures, their format and units are the same in either. The selectors' texts are the caller's.
 std::array<std::string, ReportLineCount> ReportLines(const TAntennaParameters& p,
                                                      const TReportSelectorTexts& selectors,
                                                      std::string_view decimalSeparator,
                                                      TLanguage language = TLanguage::Czech);
+
+// The report's labels in both languages.
+std::span<const TBilingualText> ReportLabelTexts();
 
 }  // namespace zetl

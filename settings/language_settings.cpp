@@ -32,4 +32,13 @@ void SaveLanguage(const std::string& path, TLanguage language) {
   UpdateIniFile(path, [&](TIniProfile& file) { SaveLanguage(file, language); });
 }
 
+TLanguageChoice ChooseLanguage(std::optional<TLanguage> option, const std::string& path) {
+  // The stored choice is not read at all when the option decides.
+  if (option) return {*option, ""};
+  const TStoredLanguage stored = LoadLanguage(path);
+  if (stored.BadValue.empty()) return {stored.Or(TLanguage::Czech), ""};
+  return {TLanguage::Czech, "Jazyk=" + stored.BadValue + " in [Rozhrani] of " + path +
+                                " is no language (cs or en), so the texts stay Czech."};
+}
+
 }  // namespace zetl

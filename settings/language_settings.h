@@ -29,4 +29,13 @@ void SaveLanguage(TIniProfile& IniFile, TLanguage language);
 TStoredLanguage LoadLanguage(const std::string& path);
 void SaveLanguage(const std::string& path, TLanguage language);
 
+// The language of one run: the option (--lang) when given, else the stored choice of the
+// settings file at path, else Czech. Warning: one English sentence naming a stored value that is
+// no language (the run then reads Czech); empty otherwise.
+struct TLanguageChoice {
+  TLanguage Language = TLanguage::Czech;
+  std::string Warning;
+};
+TLanguageChoice ChooseLanguage(std::optional<TLanguage> option, const std::string& path);
+
 }  // namespace zetl
