@@ -270,15 +270,21 @@ void TTuningWindow::ShowCalibration() {
   }
   UseCalibration->setChecked(calibration.InUse);
   if (fit.Usable()) {
-    FitSummary->setText(Text(zetl::CzechFitSummary(fit, zetl::CurrentDecimalSeparator())));
-    StepsSummary->setText(Text(zetl::CzechStepsSummary(fit, zetl::CurrentDecimalSeparator())));
+    const bool english = zetl::app::WindowLanguage() == zetl::TLanguage::English;
+    const std::string separator = zetl::CurrentDecimalSeparator();
+    FitSummary->setText(
+        Text(english ? zetl::EnglishFitSummary(fit) : zetl::CzechFitSummary(fit, separator)));
+    StepsSummary->setText(
+        Text(english ? zetl::EnglishStepsSummary(fit) : zetl::CzechStepsSummary(fit, separator)));
   } else {
     FitSummary->setText(tr("Kalibraci nelze použít: ") + zetl::app::LocalText(fit.Problem));
     StepsSummary->clear();
   }
   QStringList notes;
   // Each time, since every calculation then sends the model's byte.
-  if (calibration.InUse && !fit.Usable()) notes << Text(zetl::CalibrationNotUsedText(fit.Problem));
+  if (calibration.InUse && !fit.Usable())
+    notes << tr("Kalibrace je zapnutá, ale nelze ji použít; krok se počítá z modelu.") + u' ' +
+                 zetl::app::LocalText(fit.Problem);
   if (!calibration.InvalidEntries.empty()) {
     QStringList entries;
     for (const std::string& entry : calibration.InvalidEntries) entries << Text(entry);

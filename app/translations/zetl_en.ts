@@ -411,5 +411,9 @@
         <source>Nečitelné řádky v [Kalibrace] (ponechány): </source>
         <translation>Unreadable lines in [Kalibrace] (kept): </translation>
     </message>
+    <message>
+        <source>Kalibrace je zapnutá, ale nelze ji použít; krok se počítá z modelu.</source>
+        <translation>The calibration is switched on but cannot be used; the step comes from the model.</translation>
+    </message>
 </context>
 </TS>

@@ -128,9 +128,11 @@ class TEnglishWindowTest : public TWindowTest {
       QVERIFY2(
           report[i].endsWith(value == QStringLiteral("Měď") ? QStringLiteral("Copper") : value),
           qPrintable(report[i]));
-      QVERIFY2(czech.isEmpty() || report[i] != czech, qPrintable(report[i]));
       for (const QChar c : report[i]) QVERIFY2(c.unicode() < 128, qPrintable(report[i]));
     }
+    QVERIFY(report != SevenMegahertzReport);
+    const QString readout = Find<QLabel>(*Window->OpenTuningWindow(), "Readout")->text();
+    QVERIFY2(readout.startsWith(QStringLiteral("Frequency: ")), qPrintable(readout));
   }
 
   void keepsTheGeometryOfTheCzechWindow() {
