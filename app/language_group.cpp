@@ -42,10 +42,15 @@ TLanguageGroup::TLanguageGroup(QWidget* parent)
   layout->addLayout(row);
   layout->addWidget(Status);
 
-  // What the next start will speak without --lang: the stored choice, else Czech.
+  ShowStoredChoice();
+  connect(Choice, &QComboBox::activated, this, &TLanguageGroup::Choose);
+}
+
+// What the next start will speak without --lang: the stored choice, else Czech.
+void TLanguageGroup::ShowStoredChoice() {
+  const QSignalBlocker blocker(Choice);
   Choice->setCurrentIndex(
       IndexOf(zetl::LoadLanguage(zetl::SettingsFilePath()).Or(zetl::TLanguage::Czech)));
-  connect(Choice, &QComboBox::activated, this, &TLanguageGroup::Choose);
 }
 
 void TLanguageGroup::Choose(int index) {
@@ -54,9 +59,7 @@ void TLanguageGroup::Choose(int index) {
     zetl::SaveLanguage(zetl::SettingsFilePath(), language);
   } catch (const zetl::EIniFileException& error) {
     // The file keeps its choice, and the selector shows it again.
-    const QSignalBlocker blocker(Choice);
-    Choice->setCurrentIndex(
-        IndexOf(zetl::LoadLanguage(zetl::SettingsFilePath()).Or(zetl::TLanguage::Czech)));
+    ShowStoredChoice();
     Status->setStyleSheet(QStringLiteral("color: #b00000;"));
     Status->setText(tr("Jazyk nelze uložit do %1: %2.")
                         .arg(Text(zetl::SettingsFilePath()), zetl::app::LocalText(error.Fault())));

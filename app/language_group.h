@@ -14,6 +14,7 @@ class TLanguageGroup : public QGroupBox {
   explicit TLanguageGroup(QWidget* parent = nullptr);
 
  private:
+  void ShowStoredChoice();
   void Choose(int index);
 
   QComboBox* Choice = nullptr;
