@@ -17,6 +17,7 @@
 #include "follow_group.h"
 #include "frequency_text.h"
 #include "ini_file.h"
+#include "language_group.h"
 #include "loop_follower.h"
 #include "number_text.h"
 #include "qt_text.h"
@@ -28,6 +29,7 @@
 #include "settings_watch.h"
 #include "tuning.h"
 #include "tuning_window.h"
+#include "window_language.h"
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wshadow"  // setupUi's parameter is named after the window
 #include "ui_ZETL_unit.h"
@@ -109,10 +111,10 @@ void TForm1::NameForScreenReaders() {
   name(ui->ComboBox1, ui->Label6);
   name(ui->Edit2, ui->Label7);
   name(ui->ComboBox3, ui->Label8);
-  ui->ComboBox4->setAccessibleName(QStringLiteral("Jednotka frekvence"));
-  ui->ComboBox5->setAccessibleName(QStringLiteral("Jednotka průměru cívky"));
-  ui->ComboBox6->setAccessibleName(QStringLiteral("Jednotka průměru vodiče cívky"));
-  ui->ComboBox7->setAccessibleName(QStringLiteral("Jednotka základní / parazitní kapacity"));
+  ui->ComboBox4->setAccessibleName(tr("Jednotka frekvence"));
+  ui->ComboBox5->setAccessibleName(tr("Jednotka průměru cívky"));
+  ui->ComboBox6->setAccessibleName(tr("Jednotka průměru vodiče cívky"));
+  ui->ComboBox7->setAccessibleName(tr("Jednotka základní / parazitní kapacity"));
   ui->Memo1->setAccessibleName(ui->GroupBox1->title());
   for (QCheckBox* box : BankBoxes()) box->setAccessibleDescription(ui->GroupBox4->title());
   ui->CheckBox1->setAccessibleDescription(ui->GroupBox4->title());
@@ -167,7 +169,7 @@ void TForm1::OfferTuningWindow() {
   connect(ui->Memo1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
     const std::unique_ptr<QMenu> menu(ui->Memo1->createStandardContextMenu(at));
     menu->addSeparator();
-    menu->addAction(QStringLiteral("Ladění…"), this, &TForm1::OpenTuningWindow);
+    menu->addAction(tr("Ladění…"), this, &TForm1::OpenTuningWindow);
     menu->exec(ui->Memo1->viewport()->mapToGlobal(at));
   });
 }
@@ -195,6 +197,7 @@ TTuningWindow* TForm1::OpenTuningWindow() {
     // The search reads the rig through the following's link, and pauses it while it runs.
     Searcher = std::make_unique<zetl::TResonanceSearcher>(Loop, *Rig, Following.get());
     Tuning->AddGroup(new TSearchGroup(Loop, *Searcher, *Following));
+    Tuning->AddGroup(new TLanguageGroup);
   }
   Tuning->Refresh();
   Tuning->show();
@@ -221,11 +224,10 @@ void TForm1::Button1Click() {
       break;
     case zetl::TCommandStatus::EntryRejected:
     case zetl::TCommandStatus::OutOfRange:
-      zetl::app::MessageBox(QStringLiteral("Byla zadána špatně hodnota frekvence"),
-                            QStringLiteral("Chyba zadávání"));
+      zetl::app::MessageBox(tr("Byla zadána špatně hodnota frekvence"), tr("Chyba zadávání"));
       break;
     default:  // an error ends the command before the port step
-      zetl::app::ShowError(Text(result.Message));
+      zetl::app::ShowError(zetl::app::LocalText(result));
       return;
   }
   ShowPortStep(Loop.ReopenPort());
@@ -304,22 +306,22 @@ void TForm1::FormCreate() {
 void TForm1::NoteSettingsNotRead() {
   QTimer::singleShot(0, this, [] {
     zetl::app::MessageBox(
-        QStringLiteral("Soubor nastavení %1 nebyl načten: %2. Platí výchozí hodnoty.")
+        tr("Soubor nastavení %1 nebyl načten: %2. Platí výchozí hodnoty.")
             .arg(Text(zetl::SettingsFilePath()),
-                 Text(zetl::CzechText(zetl::TFileFault{zetl::TFileFault::TKind::TooLarge, 0}))),
-        QStringLiteral("Nastavení"));
+                 zetl::app::LocalText(zetl::TFileFault{zetl::TFileFault::TKind::TooLarge, 0})),
+        tr("Nastavení"));
   });
 }
 
 void TForm1::Button2Click() {
   const zetl::TApplyResult applied = Loop.Apply(ApplyEntries(), zetl::SettingsFilePath());
   if (applied.ParametersRejected)
-    zetl::app::MessageBox(QStringLiteral("Parametry antény byly špatně zadány."),
-                          QStringLiteral("Chyba zadávání parametrů"));
+    zetl::app::MessageBox(tr("Parametry antény byly špatně zadány."),
+                          tr("Chyba zadávání parametrů"));
   // The box keeps its text; why the file refused shows below it.
   if (!applied.Result.Done())
-    zetl::app::ShowError(Text(applied.Result.Message),
-                         zetl::app::Sentence(Text(zetl::CzechText(applied.Result.FileFault))));
+    zetl::app::ShowError(zetl::app::LocalText(applied.Result),
+                         zetl::app::Sentence(zetl::app::LocalText(applied.Result.FileFault)));
 }
 
 zetl::TApplyEntries TForm1::ApplyEntries() const {
@@ -345,8 +347,8 @@ void TForm1::WriteReport() {
   const zetl::TReportSelectorTexts selectors{
       Text(ui->ComboBox5->currentText()), Text(ui->ComboBox6->currentText()),
       Text(ui->ComboBox7->currentText()), Text(ui->ComboBox1->currentText())};
-  const auto lines =
-      zetl::ReportLines(Loop.Parameters(), selectors, zetl::CurrentDecimalSeparator());
+  const auto lines = zetl::ReportLines(
+      Loop.Parameters(), selectors, zetl::CurrentDecimalSeparator(), zetl::app::WindowLanguage());
   int index = 0;
   for (const std::string& line : lines) ui->Memo1->SetLine(index++, Text(line));
 }
@@ -355,7 +357,7 @@ namespace {
 
 // The device and why the port failed, for the box's detail.
 QString CauseText(const zetl::TCommandResult& result) {
-  return result.Cause ? Text(CzechText(*result.Cause)) : QString();
+  return result.Cause ? zetl::app::LocalText(*result.Cause) : QString();
 }
 
 }  // namespace
@@ -364,7 +366,7 @@ QString CauseText(const zetl::TCommandResult& result) {
 // cause below; the send that follows with automatic sending is shown as a send.
 void TForm1::ShowPortStep(const zetl::TCommandResult& result) {
   if (result.Status == zetl::TCommandStatus::PortUnavailable)
-    zetl::app::ShowError(Text(result.Message), CauseText(result));
+    zetl::app::ShowError(zetl::app::LocalText(result), CauseText(result));
   else
     ShowSend(result);
 }
@@ -374,8 +376,8 @@ void TForm1::ShowPortStep(const zetl::TCommandResult& result) {
 // answer to check it by.
 void TForm1::ShowSend(const zetl::TCommandResult& result) {
   if (result.Status == zetl::TCommandStatus::SendFailed)
-    zetl::app::MessageBox(Text(result.Message), QStringLiteral("Chyba"), CauseText(result));
+    zetl::app::MessageBox(zetl::app::LocalText(result), tr("Chyba"), CauseText(result));
   if (result.Status != zetl::TCommandStatus::NoPortHeld) return;
-  zetl::app::MessageBox(Text(result.Message), QStringLiteral("Chyba"));
+  zetl::app::MessageBox(zetl::app::LocalText(result), tr("Chyba"));
   zetl::app::Terminate();
 }

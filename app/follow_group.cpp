@@ -1,6 +1,7 @@
 #include "follow_group.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +15,7 @@
 #include "readout_text.h"
 #include "rig_link_state.h"
 #include "settings.h"
+#include "window_language.h"
 
 using zetl::app::Text;
 
@@ -22,13 +24,13 @@ namespace {
 QString PttText(zetl::TPtt ptt) {
   switch (ptt) {
     case zetl::TPtt::Off:
-      return QStringLiteral("příjem");
+      return QCoreApplication::translate("TFollowGroup", "příjem");
     case zetl::TPtt::On:
-      return QStringLiteral("vysílání");
+      return QCoreApplication::translate("TFollowGroup", "vysílání");
     case zetl::TPtt::Unknown:
-      return QStringLiteral("neznámé");
+      return QCoreApplication::translate("TFollowGroup", "neznámé");
     case zetl::TPtt::Unsupported:
-      return QStringLiteral("transceiver ho nehlásí");
+      return QCoreApplication::translate("TFollowGroup", "transceiver ho nehlásí");
   }
   return {};
 }
@@ -36,12 +38,12 @@ QString PttText(zetl::TPtt ptt) {
 }  // namespace
 
 TFollowGroup::TFollowGroup(zetl::TLoopFollower& follower, QWidget* parent)
-    : QGroupBox(QStringLiteral("Sledování transceiveru"), parent), Follower(follower) {
-  Follow = new QCheckBox(QStringLiteral("Sledovat"));
+    : QGroupBox(tr("Sledování transceiveru"), parent), Follower(follower) {
+  Follow = new QCheckBox(tr("Sledovat"));
   Follow->setObjectName(QStringLiteral("Follow"));
   Address = new QLineEdit;
   Address->setObjectName(QStringLiteral("RigAddress"));
-  auto* caption = new QLabel(QStringLiteral("Adresa rigctld:"));
+  auto* caption = new QLabel(tr("Adresa rigctld:"));
   caption->setBuddy(Address);
   Address->setAccessibleName(caption->text());
   Status = new QLabel;
@@ -72,8 +74,7 @@ TFollowGroup::TFollowGroup(zetl::TLoopFollower& follower, QWidget* parent)
 
 std::optional<zetl::TRigAddress> TFollowGroup::EnteredAddress() {
   std::optional<zetl::TRigAddress> address = zetl::ParseRigAddress(Text(Address->text().trimmed()));
-  if (!address)
-    Fault->setText(QStringLiteral("Adresa není platná: zadejte host:port, např. localhost:4532."));
+  if (!address) Fault->setText(tr("Adresa není platná: zadejte host:port, např. localhost:4532."));
   return address;
 }
 
@@ -115,8 +116,8 @@ void TFollowGroup::Save(const zetl::TFollowSettings& settings,
   try {
     zetl::SaveFollowKeys(zetl::SettingsFilePath(), settings, keys);
   } catch (const zetl::EIniFileException& error) {
-    Fault->setText(QStringLiteral("Nastavení sledování nelze uložit do %1: %2.")
-                       .arg(Text(zetl::SettingsFilePath()), Text(zetl::CzechText(error.Fault()))));
+    Fault->setText(tr("Nastavení sledování nelze uložit do %1: %2.")
+                       .arg(Text(zetl::SettingsFilePath()), zetl::app::LocalText(error.Fault())));
   }
 }
 
@@ -124,20 +125,18 @@ void TFollowGroup::ShowStatus() {
   const zetl::TFollowStatus& status = Follower.Status();
   Follow->setChecked(Follower.Following());
   QStringList lines;
-  lines << Text(zetl::CzechText(status.Reason));
+  lines << zetl::app::LocalText(status.Reason);
   if (status.FrequencyHz)
-    lines << QStringLiteral("Kmitočet transceiveru: ") +
+    lines << tr("Kmitočet transceiveru: ") +
                  Text(zetl::FrequencyText(static_cast<double>(*status.FrequencyHz),
                                           zetl::CurrentDecimalSeparator())) +
                  QStringLiteral(", PTT: ") + PttText(status.Ptt);
   if (status.InterlockOff)
-    lines << QStringLiteral("Pozor: transceiver nehlásí PTT, blokování při vysílání je vypnuto.");
-  if (status.WaitingForReceive) lines << QStringLiteral("Vysílá se: přeladění počká na příjem.");
-  if (status.NoByte)
-    lines << QStringLiteral("Nepřeladěno: ") +
-                 Text(zetl::CzechText(status.NoByte->Status, status.NoByte->Message)) + u'.';
+    lines << tr("Pozor: transceiver nehlásí PTT, blokování při vysílání je vypnuto.");
+  if (status.WaitingForReceive) lines << tr("Vysílá se: přeladění počká na příjem.");
+  if (status.NoByte) lines << tr("Nepřeladěno: ") + zetl::app::LocalText(*status.NoByte) + u'.';
   if (status.LastRetuneAt) {
-    QString retune = QStringLiteral("Poslední přeladění: %1, krok %2")
+    QString retune = tr("Poslední přeladění: %1, krok %2")
                          .arg(status.LastRetuneAt->toString(QStringLiteral("HH:mm:ss")))
                          .arg(status.LastRetuneByte);
     if (status.LastPortStep && !status.LastPortStep->Done() &&

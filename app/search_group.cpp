@@ -17,19 +17,20 @@
 #include "search_plot.h"
 #include "search_settings.h"
 #include "settings.h"
+#include "window_language.h"
 
 using zetl::app::Text;
 
 TSearchGroup::TSearchGroup(zetl::TLoopController& loop, zetl::TResonanceSearcher& searcher,
                            zetl::TLoopFollower& follower, QWidget* parent)
-    : QGroupBox(QStringLiteral("Hledání rezonance"), parent),
+    : QGroupBox(tr("Hledání rezonance"), parent),
       Loop(loop),
       Searcher(searcher),
       Follower(follower) {
   setObjectName(QStringLiteral("SearchGroup"));
-  Find = new QPushButton(QStringLiteral("Najít rezonanci"));
+  Find = new QPushButton(tr("Najít rezonanci"));
   Find->setObjectName(QStringLiteral("FindResonance"));
-  StopButton = new QPushButton(QStringLiteral("Zastavit"));
+  StopButton = new QPushButton(tr("Zastavit"));
   StopButton->setObjectName(QStringLiteral("StopSearch"));
   StopButton->setEnabled(false);
   Progress = new QProgressBar;
@@ -41,7 +42,7 @@ TSearchGroup::TSearchGroup(zetl::TLoopController& loop, zetl::TResonanceSearcher
   Sentence->setObjectName(QStringLiteral("SearchResult"));
   Sentence->setWordWrap(true);
   Plot = new TSearchPlot;
-  LearnAfterRetune = new QCheckBox(QStringLiteral("Po přeladění najít rezonanci"));
+  LearnAfterRetune = new QCheckBox(tr("Po přeladění najít rezonanci"));
   LearnAfterRetune->setObjectName(QStringLiteral("LearnAfterRetune"));
 
   auto* buttons = new QHBoxLayout;
@@ -90,17 +91,15 @@ void TSearchGroup::StartSearch() {
   const std::optional<int64_t> hz = Follower.Status().FrequencyHz;
   if (!Follower.Following() || !hz)
     return ShowSentence(
-        QStringLiteral("Zapněte sledování transceiveru: hledání čte jeho kmitočet, PTT a S-metr."),
-        true);
+        tr("Zapněte sledování transceiveru: hledání čte jeho kmitočet, PTT a S-metr."), true);
   const zetl::TByteForecast forecast = Searcher.Start(*hz, Settings());
   if (forecast.Status != zetl::TCommandStatus::Done)
-    return ShowSentence(
-        zetl::app::Sentence(Text(zetl::CzechText(forecast.Status, forecast.Message))), true);
+    return ShowSentence(zetl::app::Sentence(zetl::app::LocalText(forecast)), true);
   Plot->StartProbes(static_cast<double>(*hz));
   Progress->setValue(0);
   Find->setEnabled(false);
   StopButton->setEnabled(true);
-  ShowSentence(QStringLiteral("Hledám rezonanci na %1 kHz…")
+  ShowSentence(tr("Hledám rezonanci na %1 kHz…")
                    .arg(QString::number(static_cast<double>(*hz) / 1000, 'f', 1)),
                false);
 }
@@ -115,15 +114,17 @@ void TSearchGroup::OnFinished(zetl::TSearchOutcome outcome) {
   Progress->setValue(100);
   const zetl::TResonanceSearch* search = Searcher.Record();
   if (search == nullptr) return;
-  QString text = Text(zetl::CzechText(outcome, *search, zetl::CurrentDecimalSeparator()));
+  QString text = Text(zetl::app::WindowLanguage() == zetl::TLanguage::English
+                          ? zetl::EnglishText(outcome, *search)
+                          : zetl::CzechText(outcome, *search, zetl::CurrentDecimalSeparator()));
   if (outcome == zetl::TSearchOutcome::PortFailed)
-    text += u' ' + Text(zetl::CzechText(Searcher.LastPut()));
+    text += u' ' + zetl::app::LocalText(Searcher.LastPut());
   // While learning, a clear peak is a point of the calibration.
   if (Learning_ && outcome == zetl::TSearchOutcome::ClearPeak && search->Peak()) {
     const zetl::TCommandResult stored = Loop.StoreCalibrationPoint(
         {search->FrequencyHz(), search->Peak()->Byte}, zetl::SettingsFilePath());
-    text += stored.Done() ? QStringLiteral(" Bod uložen do kalibrace.")
-                          : u' ' + zetl::app::Sentence(Text(zetl::CzechText(stored)));
+    text += u' ' + (stored.Done() ? tr("Bod uložen do kalibrace.")
+                                  : zetl::app::Sentence(zetl::app::LocalText(stored)));
   }
   ShowSentence(text, outcome != zetl::TSearchOutcome::ClearPeak);
 }

@@ -26,7 +26,7 @@ QString Kilohertz(double hz) { return QString::number(hz / 1000, 'f', 1); }
 TSearchPlot::TSearchPlot(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("SearchPlot"));
   setMinimumSize(sizeHint());
-  setAccessibleName(QStringLiteral("Graf hledání rezonance"));
+  setAccessibleName(tr("Graf hledání rezonance"));
 }
 
 void TSearchPlot::ShowSwr(double wantedHz, double q, std::vector<TSwrCurve> curves) {
@@ -92,13 +92,12 @@ void TSearchPlot::paintEvent(QPaintEvent*) {
   };
 
   painter.drawText(QRectF(0, area.bottom() + 4, width(), Margin - 4), Qt::AlignHCenter,
-                   QStringLiteral("%1 až %2 kHz").arg(Kilohertz(fromHz), Kilohertz(toHz)));
+                   tr("%1 až %2 kHz").arg(Kilohertz(fromHz), Kilohertz(toHz)));
   painter.save();
   painter.translate(12, area.center().y());
   painter.rotate(-90);
   painter.drawText(QRectF(-area.height() / 2, -10, area.height(), 20), Qt::AlignCenter,
-                   Mode_ == TMode::Swr ? QStringLiteral("PSV 1 až %1").arg(HighestSwr)
-                                       : QStringLiteral("dB vůči S9"));
+                   Mode_ == TMode::Swr ? tr("PSV 1 až %1").arg(HighestSwr) : tr("dB vůči S9"));
   painter.restore();
 
   if (CentreHz_ > 0) {  // the wanted, or the rig's, frequency

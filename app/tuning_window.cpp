@@ -1,6 +1,7 @@
 #include "tuning_window.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -20,6 +21,7 @@
 #include "qt_text.h"
 #include "readout_text.h"
 #include "settings.h"
+#include "window_language.h"
 
 using zetl::app::Text;
 
@@ -52,10 +54,10 @@ void ShowStatus(QLabel* status, const QString& text, bool fault) {
 // file's cause.
 QString FaultText(const zetl::TCommandResult& result) {
   if (result.FileFault)
-    return QStringLiteral("Soubor nastavení %1 nelze zapsat: %2.")
-        .arg(Text(zetl::SettingsFilePath()), Text(zetl::CzechText(result.FileFault)));
-  QString text = zetl::app::Sentence(Text(zetl::CzechText(result)));
-  if (!text.isEmpty() && result.Cause) text += u' ' + Text(CzechText(*result.Cause));
+    return QCoreApplication::translate("TTuningWindow", "Soubor nastavení %1 nelze zapsat: %2.")
+        .arg(Text(zetl::SettingsFilePath()), zetl::app::LocalText(result.FileFault));
+  QString text = zetl::app::Sentence(zetl::app::LocalText(result));
+  if (!text.isEmpty() && result.Cause) text += u' ' + zetl::app::LocalText(*result.Cause);
   return text;
 }
 
@@ -63,7 +65,7 @@ QString FaultText(const zetl::TCommandResult& result) {
 
 TTuningWindow::TTuningWindow(zetl::TLoopController& loop, QWidget* parent)
     : QWidget(parent, Qt::Window), Loop(loop) {
-  setWindowTitle(QStringLiteral("Ladění"));
+  setWindowTitle(tr("Ladění"));
   // The program ends with its main window, whether or not this one is open.
   setAttribute(Qt::WA_QuitOnClose, false);
   setObjectName(QStringLiteral("TuningWindow"));
@@ -87,7 +89,7 @@ void TTuningWindow::ReloadCalibration() {
 }
 
 QGroupBox* TTuningWindow::BuildReadoutGroup() {
-  auto* group = new QGroupBox(QStringLiteral("Naladění"));
+  auto* group = new QGroupBox(tr("Naladění"));
   Readout = new QLabel;
   Readout->setObjectName(QStringLiteral("Readout"));
   Readout->setTextFormat(Qt::PlainText);
@@ -109,15 +111,15 @@ QGroupBox* TTuningWindow::BuildReadoutGroup() {
   Power->setValue(static_cast<int>(zetl::DefaultTransmitterPowerW));
   Power->setSuffix(QStringLiteral(" W"));
   auto* powerRow = new QHBoxLayout;
-  powerRow->addWidget(Caption(QStringLiteral("Výkon vysílače:"), Power));
+  powerRow->addWidget(Caption(tr("Výkon vysílače:"), Power));
   powerRow->addWidget(Power);
   powerRow->addStretch();
 
-  StepDown = new QPushButton(QStringLiteral("−1 krok"));
+  StepDown = new QPushButton(tr("−1 krok"));
   StepDown->setObjectName(QStringLiteral("StepDown"));
-  StepUp = new QPushButton(QStringLiteral("+1 krok"));
+  StepUp = new QPushButton(tr("+1 krok"));
   StepUp->setObjectName(QStringLiteral("StepUp"));
-  Nearest = new QPushButton(QStringLiteral("Nejbližší"));
+  Nearest = new QPushButton(tr("Nejbližší"));
   Nearest->setObjectName(QStringLiteral("Nearest"));
   auto* trimRow = new QHBoxLayout;
   for (QPushButton* button : {StepDown, StepUp, Nearest}) trimRow->addWidget(button);
@@ -135,12 +137,12 @@ QGroupBox* TTuningWindow::BuildReadoutGroup() {
 }
 
 QGroupBox* TTuningWindow::BuildCalibrationGroup() {
-  auto* group = new QGroupBox(QStringLiteral("Kalibrace"));
+  auto* group = new QGroupBox(tr("Kalibrace"));
   Points = new QTableWidget(0, 4);
   Points->setObjectName(QStringLiteral("CalibrationPoints"));
-  Points->setHorizontalHeaderLabels({QStringLiteral("Kmitočet"), QStringLiteral("Krok"),
-                                     QStringLiteral("Rezonance modelu"), QStringLiteral("Chyba")});
-  Points->setAccessibleName(QStringLiteral("Body kalibrace"));
+  Points->setHorizontalHeaderLabels(
+      {tr("Kmitočet"), tr("Krok"), tr("Rezonance modelu"), tr("Chyba")});
+  Points->setAccessibleName(tr("Body kalibrace"));
   Points->setSelectionBehavior(QAbstractItemView::SelectRows);
   Points->setSelectionMode(QAbstractItemView::SingleSelection);
   Points->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -149,11 +151,11 @@ QGroupBox* TTuningWindow::BuildCalibrationGroup() {
   Points->setMinimumHeight(96);
   Points->setMaximumHeight(140);
 
-  StorePointButton = new QPushButton(QStringLiteral("Uložit bod"));
+  StorePointButton = new QPushButton(tr("Uložit bod"));
   StorePointButton->setObjectName(QStringLiteral("StorePoint"));
-  RemovePointButton = new QPushButton(QStringLiteral("Odebrat"));
+  RemovePointButton = new QPushButton(tr("Odebrat"));
   RemovePointButton->setObjectName(QStringLiteral("RemovePoint"));
-  UseCalibration = new QCheckBox(QStringLiteral("Použít kalibraci"));
+  UseCalibration = new QCheckBox(tr("Použít kalibraci"));
   UseCalibration->setObjectName(QStringLiteral("UseCalibration"));
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(StorePointButton);
@@ -214,8 +216,7 @@ void TTuningWindow::TuneToNearest() { ShowTrimResult(Loop.TuneToNearest(Power->v
 void TTuningWindow::ShowTrimResult(const zetl::TCommandResult& result) {
   ShowReadout();
   if (result.Done())
-    ShowStatus(TrimStatus, QStringLiteral("Odeslán krok %1.").arg(Loop.Parameters().ControlByte),
-               false);
+    ShowStatus(TrimStatus, tr("Odeslán krok %1.").arg(Loop.Parameters().ControlByte), false);
   else
     ShowStatus(TrimStatus, FaultText(result), true);
 }
@@ -225,19 +226,19 @@ void TTuningWindow::ShowReadout() {
   try {
     readout = Loop.Readout(Power->value());
   } catch (const zetl::Exception& error) {
-    Readout->setText(QStringLiteral("Hodnoty nelze spočítat: ") + Text(error.what()));
+    Readout->setText(tr("Hodnoty nelze spočítat: ") + Text(error.what()));
     Warnings->clear();
     return;
   }
   if (!readout) {
-    Readout->setText(QStringLiteral("Zatím nebyl vypočítán žádný kmitočet."));
+    Readout->setText(tr("Zatím nebyl vypočítán žádný kmitočet."));
     Warnings->clear();
     return;
   }
   const zetl::TReadoutText text =
-      zetl::ReadoutText(*readout, zetl::CurrentDecimalSeparator(), Loop.CalibrationApplies());
-  Readout->setText(QStringLiteral("Kmitočet: %1\n").arg(Kilohertz(readout->FrequencyHz)) +
-                   Lines(text.Figures));
+      zetl::ReadoutText(*readout, zetl::CurrentDecimalSeparator(), Loop.CalibrationApplies(),
+                        zetl::app::WindowLanguage());
+  Readout->setText(tr("Kmitočet: %1\n").arg(Kilohertz(readout->FrequencyHz)) + Lines(text.Figures));
   Warnings->setText(Lines(text.Warnings));
 }
 
@@ -256,7 +257,7 @@ void TTuningWindow::ShowCalibration() {
     const QStringList cells{
         Kilohertz(static_cast<double>(point.FrequencyHz)), QString::number(point.Byte),
         resonance ? Kilohertz(*resonance) : QStringLiteral("–"),
-        problem != zetl::TCalibrationFit::TPointProblem::None ? Text(zetl::CzechText(problem))
+        problem != zetl::TCalibrationFit::TPointProblem::None ? zetl::app::LocalText(problem)
         : resonance ? Kilohertz(*resonance - static_cast<double>(point.FrequencyHz))
                     : QStringLiteral("–")};
     for (int column = 0; column < cells.size(); ++column) {
@@ -269,20 +270,25 @@ void TTuningWindow::ShowCalibration() {
   }
   UseCalibration->setChecked(calibration.InUse);
   if (fit.Usable()) {
-    FitSummary->setText(Text(zetl::CzechFitSummary(fit, zetl::CurrentDecimalSeparator())));
-    StepsSummary->setText(Text(zetl::CzechStepsSummary(fit, zetl::CurrentDecimalSeparator())));
+    const bool english = zetl::app::WindowLanguage() == zetl::TLanguage::English;
+    const std::string separator = zetl::CurrentDecimalSeparator();
+    FitSummary->setText(
+        Text(english ? zetl::EnglishFitSummary(fit) : zetl::CzechFitSummary(fit, separator)));
+    StepsSummary->setText(
+        Text(english ? zetl::EnglishStepsSummary(fit) : zetl::CzechStepsSummary(fit, separator)));
   } else {
-    FitSummary->setText(QStringLiteral("Kalibraci nelze použít: ") +
-                        Text(zetl::CzechText(fit.Problem)));
+    FitSummary->setText(tr("Kalibraci nelze použít: ") + zetl::app::LocalText(fit.Problem));
     StepsSummary->clear();
   }
   QStringList notes;
   // Each time, since every calculation then sends the model's byte.
-  if (calibration.InUse && !fit.Usable()) notes << Text(zetl::CalibrationNotUsedText(fit.Problem));
+  if (calibration.InUse && !fit.Usable())
+    notes << tr("Kalibrace je zapnutá, ale nelze ji použít; krok se počítá z modelu.") + u' ' +
+                 zetl::app::LocalText(fit.Problem);
   if (!calibration.InvalidEntries.empty()) {
     QStringList entries;
     for (const std::string& entry : calibration.InvalidEntries) entries << Text(entry);
-    notes << QStringLiteral("Nečitelné řádky v [Kalibrace] (ponechány): ") + entries.join(", ");
+    notes << tr("Nečitelné řádky v [Kalibrace] (ponechány): ") + entries.join(", ");
   }
   if (!notes.isEmpty()) ShowStatus(CalibrationStatus, notes.join(u'\n'), true);
 }

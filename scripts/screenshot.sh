@@ -1,15 +1,23 @@
 #!/usr/bin/env bash
 # Takes a screenshot of the real window and the "Ladění" window beside it after a
-# calculation at 7 MHz and writes docs/zetl-windows.png. The program runs under Xvfb (unless DISPLAY is set) in a fresh
+# calculation at 7 MHz and writes docs/zetl-windows.png, or with LANG en the English windows
+# (zetl --lang en, in the same geometry) to docs/zetl-windows-en.png; an empty OUTPUT_PNG
+# takes that default. The program runs under Xvfb (unless DISPLAY is set) in a fresh
 # directory, with zetl-sim standing in for the tuning processor on COM2; the script checks
 # that the control byte 0x55 arrived, then presses "Ukončit program" and checks the exit code.
 #
-# Usage: scripts/screenshot.sh [BUILD_DIR] [OUTPUT_PNG]
+# Usage: scripts/screenshot.sh [BUILD_DIR] [OUTPUT_PNG] [LANG]
 # Needs: xvfb, xdotool, imagemagick.
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$src/build/default}" && pwd)
-out=${2:-$src/docs/zetl-windows.png}
+language=${3:-cs}
+case $language in
+  cs) default_out=$src/docs/zetl-windows.png ;;
+  en) default_out=$src/docs/zetl-windows-en.png ;;
+  *) echo "screenshot: LANG is cs or en" >&2; exit 1 ;;
+esac
+out=${2:-$default_out}
 zetl=$build/app/zetl
 sim=$build/sim/zetl-sim
 for program in "$zetl" "$sim"; do
@@ -30,7 +38,7 @@ trap cleanup EXIT
 
 if [ -z "${DISPLAY:-}" ]; then
   exec 3<> "$work/display"
-  Xvfb -displayfd 3 -screen 0 1920x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
   pids+=($!)
   for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
   [ -s "$work/display" ] || { echo "screenshot: Xvfb did not start" >&2; exit 1; }
@@ -42,7 +50,7 @@ pids+=($!)
 for _ in $(seq 50); do [ -e "$work/com2" ] && break; sleep 0.1; done
 printf '[Zarizeni]\r\nCOM2=%s\r\n' "$work/com2" >"$work/nastaveni.ini"
 
-(cd "$work" && exec env -u QT_QPA_PLATFORM "$zetl") &
+(cd "$work" && exec env -u QT_QPA_PLATFORM "$zetl" --lang "$language") &
 zetl_pid=$!
 window=$(xdotool search --sync --onlyvisible --pid "$zetl_pid" --name '^ZETL ' | head -n1)
 sleep 0.5
@@ -76,7 +84,7 @@ echo "screenshot: wrote $out (${width}x${height})"
 
 grep -q -i -E '0x55|85' "$work/sim.log" || { echo "screenshot: the byte 0x55 did not arrive" >&2; cat "$work/sim.log" >&2; exit 1; }
 
-# "Ukončit program" ends the program with exit code 0.
+# "Ukončit program" ("Exit program", in the same place) ends the program with exit code 0.
 xdotool mousemove --window "$window" 664 472 click 1
 status=0
 wait "$zetl_pid" || status=$?

@@ -1,0 +1,22 @@
+// The "Jazyk / Language" group of the "Ladění" window: the language stored in [Rozhrani],
+// which the windows speak from the next start on.
+#pragma once
+
+#include <QGroupBox>
+
+class QComboBox;
+class QLabel;
+
+class TLanguageGroup : public QGroupBox {
+  Q_OBJECT
+
+ public:
+  explicit TLanguageGroup(QWidget* parent = nullptr);
+
+ private:
+  void ShowStoredChoice();
+  void Choose(int index);
+
+  QComboBox* Choice = nullptr;
+  QLabel* Status = nullptr;
+};

@@ -1,0 +1,419 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="cs_CZ">
+<context>
+    <name>TFORM1</name>
+    <message>
+        <source>ZETL Elektronicky laděná magnetická smyčková anténa</source>
+        <translation>ZETL Electronically tuned magnetic loop antenna</translation>
+    </message>
+    <message>
+        <source>Frekvence:</source>
+        <translation>Frequency:</translation>
+    </message>
+    <message>
+        <source>GHz</source>
+        <translation>GHz</translation>
+    </message>
+    <message>
+        <source>MHz</source>
+        <translation>MHz</translation>
+    </message>
+    <message>
+        <source>kHz</source>
+        <translation>kHz</translation>
+    </message>
+    <message>
+        <source>Hz</source>
+        <translation>Hz</translation>
+    </message>
+    <message>
+        <source>Vypočítat kapacitu obvodu</source>
+        <translation>Calculate circuit capacitance</translation>
+    </message>
+    <message>
+        <source>Výpočet</source>
+        <translation>Calculation</translation>
+    </message>
+    <message>
+        <source>Parametry antény</source>
+        <translation>Antenna parameters</translation>
+    </message>
+    <message>
+        <source>Průměr cívky:</source>
+        <translation>Loop diameter:</translation>
+    </message>
+    <message>
+        <source>m</source>
+        <translation>m</translation>
+    </message>
+    <message>
+        <source>dm</source>
+        <translation>dm</translation>
+    </message>
+    <message>
+        <source>cm</source>
+        <translation>cm</translation>
+    </message>
+    <message>
+        <source>mm</source>
+        <translation>mm</translation>
+    </message>
+    <message>
+        <source>Průměr vodiče cívky:</source>
+        <translation>Wire diameter:</translation>
+    </message>
+    <message>
+        <source>Základní / parazitní kapacita</source>
+        <translation>Base / stray capacitance</translation>
+    </message>
+    <message>
+        <source>F</source>
+        <translation>F</translation>
+    </message>
+    <message>
+        <source>mF</source>
+        <translation>mF</translation>
+    </message>
+    <message>
+        <source>uF</source>
+        <translation>uF</translation>
+    </message>
+    <message>
+        <source>nF</source>
+        <translation>nF</translation>
+    </message>
+    <message>
+        <source>pF</source>
+        <translation>pF</translation>
+    </message>
+    <message>
+        <source>Materiál vodiče cívky:</source>
+        <translation>Conductor material:</translation>
+    </message>
+    <message>
+        <source>Měď</source>
+        <translation>Copper</translation>
+    </message>
+    <message>
+        <source>Hliník</source>
+        <translation>Aluminium</translation>
+    </message>
+    <message>
+        <source>Nastavení portu</source>
+        <translation>Port settings</translation>
+    </message>
+    <message>
+        <source>Přenosová rychlost:</source>
+        <translation>Baud rate:</translation>
+    </message>
+    <message>
+        <source>Bd</source>
+        <translation>Bd</translation>
+    </message>
+    <message>
+        <source>Automatické odeslání dat</source>
+        <translation>Send automatically</translation>
+    </message>
+    <message>
+        <source>Kapacitní řada</source>
+        <translation>Capacitor bank</translation>
+    </message>
+    <message>
+        <source>Nastavit procesor</source>
+        <translation>Set processor</translation>
+    </message>
+    <message>
+        <source>Bakalářská práce: </source>
+        <translation>Bachelor&apos;s thesis: </translation>
+    </message>
+    <message>
+        <source>Elektronicky laděná magnetická smyčková anténa</source>
+        <translation>Electronically tuned magnetic loop antenna</translation>
+    </message>
+    <message>
+        <source>Autor:</source>
+        <translation>Author:</translation>
+    </message>
+    <message>
+        <source>Vývojáři ZETL pro Linux</source>
+        <translation>The ZETL for Linux developers</translation>
+    </message>
+    <message>
+        <source>Ukončit program</source>
+        <translation>Exit program</translation>
+    </message>
+    <message>
+        <source>Změnit parametry antény a nastavení portu</source>
+        <translation>Apply antenna parameters and port settings</translation>
+    </message>
+</context>
+<context>
+    <name>TFollowGroup</name>
+    <message>
+        <source>příjem</source>
+        <translation>receive</translation>
+    </message>
+    <message>
+        <source>vysílání</source>
+        <translation>transmit</translation>
+    </message>
+    <message>
+        <source>neznámé</source>
+        <translation>unknown</translation>
+    </message>
+    <message>
+        <source>transceiver ho nehlásí</source>
+        <translation>the transceiver does not report it</translation>
+    </message>
+    <message>
+        <source>Sledování transceiveru</source>
+        <translation>Following the transceiver</translation>
+    </message>
+    <message>
+        <source>Sledovat</source>
+        <translation>Follow</translation>
+    </message>
+    <message>
+        <source>Adresa rigctld:</source>
+        <translation>rigctld address:</translation>
+    </message>
+    <message>
+        <source>Adresa není platná: zadejte host:port, např. localhost:4532.</source>
+        <translation>The address is not valid: enter host:port, e.g. localhost:4532.</translation>
+    </message>
+    <message>
+        <source>Nastavení sledování nelze uložit do %1: %2.</source>
+        <translation>The following settings cannot be saved to %1: %2.</translation>
+    </message>
+    <message>
+        <source>Kmitočet transceiveru: </source>
+        <translation>Transceiver frequency: </translation>
+    </message>
+    <message>
+        <source>Pozor: transceiver nehlásí PTT, blokování při vysílání je vypnuto.</source>
+        <translation>Caution: the transceiver does not report PTT, the transmit interlock is off.</translation>
+    </message>
+    <message>
+        <source>Vysílá se: přeladění počká na příjem.</source>
+        <translation>Transmitting: the retune waits for receive.</translation>
+    </message>
+    <message>
+        <source>Nepřeladěno: </source>
+        <translation>Not retuned: </translation>
+    </message>
+    <message>
+        <source>Poslední přeladění: %1, krok %2</source>
+        <translation>Last retune: %1, step %2</translation>
+    </message>
+</context>
+<context>
+    <name>TForm1</name>
+    <message>
+        <source>Jednotka frekvence</source>
+        <translation>Frequency unit</translation>
+    </message>
+    <message>
+        <source>Jednotka průměru cívky</source>
+        <translation>Loop diameter unit</translation>
+    </message>
+    <message>
+        <source>Jednotka průměru vodiče cívky</source>
+        <translation>Wire diameter unit</translation>
+    </message>
+    <message>
+        <source>Jednotka základní / parazitní kapacity</source>
+        <translation>Base / stray capacitance unit</translation>
+    </message>
+    <message>
+        <source>Ladění…</source>
+        <translation>Tuning…</translation>
+    </message>
+    <message>
+        <source>Byla zadána špatně hodnota frekvence</source>
+        <translation>The frequency was entered wrongly</translation>
+    </message>
+    <message>
+        <source>Chyba zadávání</source>
+        <translation>Entry error</translation>
+    </message>
+    <message>
+        <source>Soubor nastavení %1 nebyl načten: %2. Platí výchozí hodnoty.</source>
+        <translation>The settings file %1 was not read: %2. The defaults apply.</translation>
+    </message>
+    <message>
+        <source>Nastavení</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>Parametry antény byly špatně zadány.</source>
+        <translation>The antenna parameters were entered wrongly.</translation>
+    </message>
+    <message>
+        <source>Chyba zadávání parametrů</source>
+        <translation>Parameter entry error</translation>
+    </message>
+    <message>
+        <source>Chyba</source>
+        <translation>Error</translation>
+    </message>
+</context>
+<context>
+    <name>TLanguageGroup</name>
+    <message>
+        <source>Jazyk nelze uložit do %1: %2.</source>
+        <translation>The language cannot be saved to %1: %2.</translation>
+    </message>
+    <message>
+        <source>Jazyk se změní při příštím spuštění programu.</source>
+        <translation>The language changes at the next start of the program.</translation>
+    </message>
+</context>
+<context>
+    <name>TSearchGroup</name>
+    <message>
+        <source>Hledání rezonance</source>
+        <translation>Resonance search</translation>
+    </message>
+    <message>
+        <source>Najít rezonanci</source>
+        <translation>Find resonance</translation>
+    </message>
+    <message>
+        <source>Zastavit</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>Po přeladění najít rezonanci</source>
+        <translation>Find the resonance after a retune</translation>
+    </message>
+    <message>
+        <source>Zapněte sledování transceiveru: hledání čte jeho kmitočet, PTT a S-metr.</source>
+        <translation>Switch on following the transceiver: the search reads its frequency, PTT and S-meter.</translation>
+    </message>
+    <message>
+        <source>Hledám rezonanci na %1 kHz…</source>
+        <translation>Searching for the resonance at %1 kHz…</translation>
+    </message>
+    <message>
+        <source>Bod uložen do kalibrace.</source>
+        <translation>Point stored in the calibration.</translation>
+    </message>
+</context>
+<context>
+    <name>TSearchPlot</name>
+    <message>
+        <source>Graf hledání rezonance</source>
+        <translation>Resonance search plot</translation>
+    </message>
+    <message>
+        <source>%1 až %2 kHz</source>
+        <translation>%1 to %2 kHz</translation>
+    </message>
+    <message>
+        <source>PSV 1 až %1</source>
+        <translation>SWR 1 to %1</translation>
+    </message>
+    <message>
+        <source>dB vůči S9</source>
+        <translation>dB relative to S9</translation>
+    </message>
+</context>
+<context>
+    <name>TTuningWindow</name>
+    <message>
+        <source>Soubor nastavení %1 nelze zapsat: %2.</source>
+        <translation>The settings file %1 cannot be written: %2.</translation>
+    </message>
+    <message>
+        <source>Ladění</source>
+        <translation>Tuning</translation>
+    </message>
+    <message>
+        <source>Naladění</source>
+        <translation>Current tuning</translation>
+    </message>
+    <message>
+        <source>Výkon vysílače:</source>
+        <translation>Transmitter power:</translation>
+    </message>
+    <message>
+        <source>−1 krok</source>
+        <translation>−1 step</translation>
+    </message>
+    <message>
+        <source>+1 krok</source>
+        <translation>+1 step</translation>
+    </message>
+    <message>
+        <source>Nejbližší</source>
+        <translation>Nearest</translation>
+    </message>
+    <message>
+        <source>Kalibrace</source>
+        <translation>Calibration</translation>
+    </message>
+    <message>
+        <source>Kmitočet</source>
+        <translation>Frequency</translation>
+    </message>
+    <message>
+        <source>Krok</source>
+        <translation>Step</translation>
+    </message>
+    <message>
+        <source>Rezonance modelu</source>
+        <translation>Model resonance</translation>
+    </message>
+    <message>
+        <source>Chyba</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Body kalibrace</source>
+        <translation>Calibration points</translation>
+    </message>
+    <message>
+        <source>Uložit bod</source>
+        <translation>Store point</translation>
+    </message>
+    <message>
+        <source>Odebrat</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>Použít kalibraci</source>
+        <translation>Use calibration</translation>
+    </message>
+    <message>
+        <source>Odeslán krok %1.</source>
+        <translation>Step %1 sent.</translation>
+    </message>
+    <message>
+        <source>Hodnoty nelze spočítat: </source>
+        <translation>The figures cannot be computed: </translation>
+    </message>
+    <message>
+        <source>Zatím nebyl vypočítán žádný kmitočet.</source>
+        <translation>No frequency has been calculated yet.</translation>
+    </message>
+    <message>
+        <source>Kmitočet: %1
+</source>
+        <translation>Frequency: %1
+</translation>
+    </message>
+    <message>
+        <source>Kalibraci nelze použít: </source>
+        <translation>The calibration cannot be used: </translation>
+    </message>
+    <message>
+        <source>Nečitelné řádky v [Kalibrace] (ponechány): </source>
+        <translation>Unreadable lines in [Kalibrace] (kept): </translation>
+    </message>
+    <message>
+        <source>Kalibrace je zapnutá, ale nelze ji použít; krok se počítá z modelu.</source>
+        <translation>The calibration is switched on but cannot be used; the step comes from the model.</translation>
+    </message>
+</context>
+</TS>
