@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Takes a screenshot of the real window and the "Ladění" window beside it after a
 # calculation at 7 MHz and writes docs/zetl-windows.png, or with LANG en the English windows
-# (zetl --lang en, in the same geometry) to docs/zetl-windows-en.png; an empty OUTPUT_PNG
+# (the stored choice, in the same geometry) to docs/zetl-windows-en.png; an empty OUTPUT_PNG
 # takes that default. The program runs under Xvfb (unless DISPLAY is set) in a fresh
 # directory, with zetl-sim standing in for the tuning processor on COM2; the script checks
 # that the control byte 0x55 arrived, then presses "Ukončit program" and checks the exit code.
@@ -48,9 +48,11 @@ fi
 "$sim" --link "$work/com2" --log "$work/sim.log" >/dev/null 2>&1 &
 pids+=($!)
 for _ in $(seq 50); do [ -e "$work/com2" ] && break; sleep 0.1; done
-printf '[Zarizeni]\r\nCOM2=%s\r\n' "$work/com2" >"$work/nastaveni.ini"
+# The language as the operator stores it in the Ladění window, so that its selector shows it.
+printf '[Zarizeni]\r\nCOM2=%s\r\n[Rozhrani]\r\nJazyk=%s\r\n' "$work/com2" "$language" \
+  >"$work/nastaveni.ini"
 
-(cd "$work" && exec env -u QT_QPA_PLATFORM "$zetl" --lang "$language") &
+(cd "$work" && exec env -u QT_QPA_PLATFORM "$zetl") &
 zetl_pid=$!
 window=$(xdotool search --sync --onlyvisible --pid "$zetl_pid" --name '^ZETL ' | head -n1)
 sleep 0.5
