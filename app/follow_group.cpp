@@ -141,7 +141,7 @@ void TFollowGroup::ShowStatus() {
                          .arg(status.LastRetuneByte);
     if (status.LastPortStep && !status.LastPortStep->Done() &&
         !status.LastPortStep->Message.empty())
-      retune += QStringLiteral(" (") + Text(status.LastPortStep->Message) + u')';
+      retune += QStringLiteral(" (") + zetl::app::LocalText(*status.LastPortStep) + u')';
     lines << retune;
   }
   Status->setText(lines.join(u'\n'));

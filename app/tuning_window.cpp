@@ -270,12 +270,10 @@ void TTuningWindow::ShowCalibration() {
   }
   UseCalibration->setChecked(calibration.InUse);
   if (fit.Usable()) {
-    const bool english = zetl::app::WindowLanguage() == zetl::TLanguage::English;
     const std::string separator = zetl::CurrentDecimalSeparator();
-    FitSummary->setText(
-        Text(english ? zetl::EnglishFitSummary(fit) : zetl::CzechFitSummary(fit, separator)));
-    StepsSummary->setText(
-        Text(english ? zetl::EnglishStepsSummary(fit) : zetl::CzechStepsSummary(fit, separator)));
+    const zetl::TLanguage language = zetl::app::WindowLanguage();
+    FitSummary->setText(Text(zetl::FitSummary(fit, separator, language)));
+    StepsSummary->setText(Text(zetl::StepsSummary(fit, separator, language)));
   } else {
     FitSummary->setText(tr("Kalibraci nelze použít: ") + zetl::app::LocalText(fit.Problem));
     StepsSummary->clear();

@@ -20,16 +20,12 @@ bool UseWindowLanguage(TLanguage language);
 // The core's text in the window's language, from its Czech or its English table.
 template <typename Value>
 QString LocalText(const Value& value) {
-  return Text(WindowLanguage() == TLanguage::English ? EnglishText(value) : CzechText(value));
+  return Text(std::string(Text(value, WindowLanguage())));
 }
 
-// A status and its error's words, as a command result or a forecast carries them.
-inline QString LocalText(TCommandStatus status, std::string_view message) {
-  return Text(WindowLanguage() == TLanguage::English ? EnglishText(status, message)
-                                                     : CzechText(status, message));
-}
+// A forecast's status and its error's words.
 inline QString LocalText(const TByteForecast& forecast) {
-  return LocalText(forecast.Status, forecast.Message);
+  return Text(zetl::Text(forecast.Status, forecast.Message, WindowLanguage()));
 }
 
 }  // namespace zetl::app

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "Serial.h"
 #include "bilingual_text.h"
 
 namespace zetl {
@@ -34,6 +35,18 @@ std::string Text(TCommandStatus status, std::string_view message, TLanguage lang
     if (text.Status == status)
       return std::string(TBilingualText{text.Czech, text.English}.In(language));
   return std::string(message);
+}
+
+std::string Text(const TCommandResult& result, TLanguage language) {
+  switch (result.Status) {
+    case TCommandStatus::PortUnavailable:
+    case TCommandStatus::NoPortHeld:
+      return PortUnavailableText(result.PortNumber, language);
+    case TCommandStatus::SendFailed:
+      return PortWriteFailedText(result.PortNumber, language);
+    default:
+      return Text(result.Status, result.Message, language);
+  }
 }
 
 std::string CzechText(TCommandStatus status, std::string_view message) {

@@ -17,15 +17,15 @@ std::string EnglishText(TCommandStatus status, std::string_view message);
 
 // The same in the window's language.
 std::string Text(TCommandStatus status, std::string_view message, TLanguage language);
-inline std::string Text(const TCommandResult& result, TLanguage language) {
-  return Text(result.Status, result.Message, language);
-}
+// A result's text: a port that is not available or refused the byte is named in the
+// language, whatever words its error came with.
+std::string Text(const TCommandResult& result, TLanguage language);
 
 inline std::string CzechText(const TCommandResult& result) {
-  return CzechText(result.Status, result.Message);
+  return Text(result, TLanguage::Czech);
 }
 inline std::string EnglishText(const TCommandResult& result) {
-  return EnglishText(result.Status, result.Message);
+  return Text(result, TLanguage::English);
 }
 
 }  // namespace zetl

@@ -115,7 +115,9 @@ TCommandResult TLoopController::OpenPort() {
   try {
     Port_ = std::make_unique<TSerial>(p.PortNumber, p.BaudRate, DevicePath());
   } catch (const TSerialException& error) {
-    return {TCommandStatus::PortUnavailable, error.what(), error.Cause};
+    TCommandResult result{TCommandStatus::PortUnavailable, error.what(), error.Cause};
+    result.PortNumber = p.PortNumber;
+    return result;
   }
   return {};
 }
@@ -144,18 +146,19 @@ TCommandResult TLoopController::Send(TByteSource source) {
 }
 
 TCommandResult TLoopController::SendOnPort() {
-  if (!Port_) return Failure(TCommandStatus::NoPortHeld, PortUnavailable(Parameters_.PortNumber));
-  const TSendResult sent = Port_->SendByte(ControlByteOnLine(Parameters_.ControlByte));
-  switch (sent.Outcome) {
-    case TSendResult::Sent:
-      return {};
-    case TSendResult::TimedOut:
-      return {TCommandStatus::NotSent, {}};
-    case TSendResult::Failed:
-      return {TCommandStatus::SendFailed,
-              "Zápis na port " + PortName(Parameters_.PortNumber) + " selhal", sent.Cause};
+  const int32_t port = Parameters_.PortNumber;
+  TCommandResult result;
+  if (!Port_) {
+    result = {TCommandStatus::NoPortHeld, PortUnavailableText(port, TLanguage::Czech)};
+  } else {
+    const TSendResult sent = Port_->SendByte(ControlByteOnLine(Parameters_.ControlByte));
+    if (sent.Outcome == TSendResult::TimedOut) return {TCommandStatus::NotSent, {}};
+    if (sent.Outcome == TSendResult::Failed)
+      result = {TCommandStatus::SendFailed, PortWriteFailedText(port, TLanguage::Czech),
+                sent.Cause};
   }
-  return {};
+  result.PortNumber = port;
+  return result;
 }
 
 void TLoopController::SetControlByte(int32_t controlByte) {

@@ -57,6 +57,9 @@ struct TCommandResult {
   std::optional<TPortCause> Cause;
   // Why the settings file was not written, for a Failed write.
   TFileFault FileFault;
+  // The port, for PortUnavailable, NoPortHeld and SendFailed, so that their text can be said
+  // in either language.
+  int32_t PortNumber = 0;
 
   bool Done() const { return Status == TCommandStatus::Done; }
 };

@@ -109,7 +109,7 @@ void TLoopFollower::OnLineByte(const TLineByte& byte) {
                      .arg(byte.Byte)
                      .arg(byte.Result.Message.empty()
                               ? QStringLiteral("the port did not take it in time")
-                              : QString::fromStdString(byte.Result.Message)));
+                              : QString::fromStdString(EnglishText(byte.Result))));
   } else {
     SayOnlyCalculating();
   }

@@ -39,25 +39,15 @@ constexpr std::array<TText<TPointProblem>, 3> PointProblemTexts{{
     {TPointProblem::FarOff, "daleko od proložení, vynechán", "far off the fit, left out"},
 }};
 
-enum TPhrase : size_t {
-  Steps,
-  Arrow,
-  StepSeparator,
-  FixedCapacitance,
-  RmsError,
-  NotUsed,
-  PhraseCount
-};
+enum TPhrase : size_t { Steps, Arrow, StepSeparator, FixedCapacitance, RmsError, PhraseCount };
 
-// In the order of TPhrase: the words of the summaries and the warning, figures put in between.
+// In the order of TPhrase: the words of the summaries, figures put in between.
 constexpr std::array<TBilingualText, PhraseCount> Phrases{{
     {"Kroky (jmenovitě → proloženo, pF):", "Steps (nominal -> fitted, pF):"},
     {" → ", " -> "},
     {"; ", "; "},
     {" µH, pevná kapacita = ", " µH, fixed capacitance = "},
     {" pF, chyba (RMS) = ", " pF, error (RMS) = "},
-    {"Kalibrace je zapnutá, ale nelze ji použít; krok se počítá z modelu. ",
-     "The calibration is switched on but cannot be used; the step comes from the model. "},
 }};
 
 // The row of problem, or the table's first (None, no text).
@@ -112,10 +102,6 @@ std::string StepsSummary(const TCalibrationFit& fit, std::string_view separator,
   return text;
 }
 
-std::string CzechStepsSummary(const TCalibrationFit& fit, std::string_view separator) {
-  return StepsSummary(fit, separator, TLanguage::Czech);
-}
-
 std::string EnglishStepsSummary(const TCalibrationFit& fit) {
   const TBankSteps nominal = NominalSteps();
   const TBankSteps fitted = FittedSteps(fit);
@@ -137,19 +123,11 @@ std::string FitSummary(const TCalibrationFit& fit, std::string_view separator, T
          " kHz";
 }
 
-std::string CzechFitSummary(const TCalibrationFit& fit, std::string_view separator) {
-  return FitSummary(fit, separator, TLanguage::Czech);
-}
-
 std::string EnglishFitSummary(const TCalibrationFit& fit) {
   return "inductance " + Printed(fit.InductanceH, std::chars_format::general, 6) +
          " H, fixed capacitance " +
          Printed(fit.FixedCapacitanceF * 1e12, std::chars_format::fixed, 2) + " pF, rms error " +
          Printed(fit.RmsErrorHz, std::chars_format::fixed, 0) + " Hz";
-}
-
-std::string CalibrationNotUsedText(TCalibrationFit::TProblem problem, TLanguage language) {
-  return std::string(Phrases[NotUsed].In(language)) + Text(problem, language);
 }
 
 std::string Text(TProblem problem, TLanguage language) {

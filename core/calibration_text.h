@@ -22,25 +22,17 @@ std::string_view EnglishText(TCalibrationFit::TPointProblem problem);
 // The problem of the point at that index of the points the fit was given; None when it has none.
 TCalibrationFit::TPointProblem PointProblem(const TCalibrationFit& fit, size_t point);
 
-// "Kroky (jmenovitě → proloženo, pF): 4 → 4,9; 8 → 8,7; …", the eight steps of a usable fit.
-std::string CzechStepsSummary(const TCalibrationFit& fit, std::string_view decimalSeparator);
-// "steps (nominal -> fitted): 4 -> 4.91 pF, 8 -> 8.70 pF, ...".
+// For the command line: "steps (nominal -> fitted): 4 -> 4.91 pF, 8 -> 8.70 pF, ...".
 std::string EnglishStepsSummary(const TCalibrationFit& fit);
 
-// The window's warning, each time the calibration is switched on but its points give no
-// line, so that the model's byte goes out (Czech in UTF-8), in the language.
-std::string CalibrationNotUsedText(TCalibrationFit::TProblem problem,
-                                   TLanguage language = TLanguage::Czech);
-
-// "L = 5,4321 µH, pevná kapacita = 12,3 pF, chyba (RMS) = 1,23 kHz" for a usable fit.
-std::string CzechFitSummary(const TCalibrationFit& fit, std::string_view decimalSeparator);
-// "inductance 5.4321e-06 H, fixed capacitance 12.34 pF, rms error 1234 Hz".
+// For the command line: "inductance 5.4321e-06 H, fixed capacitance 12.34 pF, rms error 1234 Hz".
 std::string EnglishFitSummary(const TCalibrationFit& fit);
 
-// The window's texts in its language: Czech as CzechText and the Czech summaries give them, and
-// English that reads the same with English words ("Steps (nominal -> fitted, pF): 4 -> 4.9; …",
-// "L = 5.4321 µH, fixed capacitance = 12.3 pF, error (RMS) = 1.23 kHz"). A problem of the fit
-// is a sentence in either language.
+// The window's texts in its language: "Kroky (jmenovitě → proloženo, pF): 4 → 4,9; 8 → 8,7; …"
+// and "L = 5,4321 µH, pevná kapacita = 12,3 pF, chyba (RMS) = 1,23 kHz", and in English the same
+// with English words ("Steps (nominal -> fitted, pF): 4 -> 4.9; …", "L = 5.4321 µH, fixed
+// capacitance = 12.3 pF, error (RMS) = 1.23 kHz"). A problem of the fit is a sentence in either
+// language.
 std::string Text(TCalibrationFit::TProblem problem, TLanguage language);
 std::string_view Text(TCalibrationFit::TPointProblem problem, TLanguage language);
 std::string StepsSummary(const TCalibrationFit& fit, std::string_view decimalSeparator,
@@ -48,7 +40,7 @@ std::string StepsSummary(const TCalibrationFit& fit, std::string_view decimalSep
 std::string FitSummary(const TCalibrationFit& fit, std::string_view decimalSeparator,
                        TLanguage language);
 
-// The words of the summaries and the warning in both languages.
+// The words of the summaries in both languages.
 std::span<const TBilingualText> CalibrationPhraseTexts();
 
 }  // namespace zetl

@@ -70,6 +70,12 @@ std::string PortUnavailableText(int32_t portNumber, zetl::TLanguage language) {
          std::string(zetl::TBilingualText{" není k dispozici", " is not available"}.In(language));
 }
 
+std::string PortWriteFailedText(int32_t portNumber, zetl::TLanguage language) {
+  return language == zetl::TLanguage::English
+             ? "Writing to port " + PortName(portNumber) + " failed"
+             : "Zápis na port " + PortName(portNumber) + " selhal";
+}
+
 TSerialException PortUnavailable(int32_t portNumber) {
   return TSerialException(PortUnavailableText(portNumber, zetl::TLanguage::Czech));
 }

@@ -30,6 +30,8 @@ std::string PortName(int32_t portNumber);
 TSerialException PortUnavailable(int32_t portNumber);
 // Its text in the language: the same in Czech, "Port COM<n> is not available" in English.
 std::string PortUnavailableText(int32_t portNumber, zetl::TLanguage language);
+// A write the line refused: "Zápis na port COM<n> selhal", "Writing to port COM<n> failed".
+std::string PortWriteFailedText(int32_t portNumber, zetl::TLanguage language);
 
 // What became of a byte: taken, not taken within the time-out (the line gives no answer), or
 // refused by the line with an error. True when taken.

@@ -118,7 +118,9 @@ class TEnglishWindowTest : public TWindowTest {
   void calculatesTheSameInEnglish() {
     QVERIFY(zetl::app::UseWindowLanguage(zetl::TLanguage::English));
     Window = OpenWindow();
-    Calculate(QStringLiteral("7"));                 // the port's box, as in Czech
+    // The port's box, as in Czech, in English.
+    QCOMPARE(Calculate(QStringLiteral("7")),
+             QStringList{QStringLiteral("Port COM2 is not available. / Zetl")});
     QCOMPARE(Ticks(), QStringLiteral("x.x.x.x."));  // 85, as in Czech
     const QStringList report = ReportLines(*Window);
     for (qsizetype i = 0; i < report.size(); ++i) {
@@ -133,6 +135,29 @@ class TEnglishWindowTest : public TWindowTest {
     QVERIFY(report != SevenMegahertzReport);
     const QString readout = Find<QLabel>(*Window->OpenTuningWindow(), "Readout")->text();
     QVERIFY2(readout.startsWith(QStringLiteral("Frequency: ")), qPrintable(readout));
+  }
+
+  // The calibration group's summaries and warnings, from the core's English tables.
+  void saysTheCalibrationInEnglish() {
+    QVERIFY(zetl::app::UseWindowLanguage(zetl::TLanguage::English));
+    WriteSettingsFile("[Kalibrace]\r\n7030000=88\r\n14100000=95\r\nPouzit=1\r\n");
+    Window = OpenWindow();
+    const TTuningWindow* tuning = Window->OpenTuningWindow();
+    QCOMPARE(Find<QLabel>(*tuning, "CalibrationStatus")->text(),
+             QStringLiteral("The calibration is switched on but cannot be used; the step comes "
+                            "from the model. The points contradict each other: a higher byte "
+                            "must give a lower frequency."));
+    Window.reset();
+
+    WriteSettingsFile("[Kalibrace]\r\n5971766=118\r\n4552980=203\r\n9363177=48\r\n7030000=88\r\n");
+    Window = OpenWindow();
+    const TTuningWindow* fitted = Window->OpenTuningWindow();
+    const QString fit = Find<QLabel>(*fitted, "FitSummary")->text();
+    QVERIFY2(fit.startsWith(QStringLiteral("L = ")) && fit.contains(QStringLiteral("fixed")),
+             qPrintable(fit));
+    const QString steps = Find<QLabel>(*fitted, "StepsSummary")->text();
+    QVERIFY2(steps.startsWith(QStringLiteral("Steps (nominal -> fitted, pF): 4 -> ")),
+             qPrintable(steps));
   }
 
   void keepsTheGeometryOfTheCzechWindow() {

@@ -75,8 +75,6 @@ std::vector<TPair> EveryText() {
           [](TProblem p, TLanguage l) { return Text(p, l); });
   AddEach(pairs, "point problem", {TPointProblem::Contradicting, TPointProblem::FarOff},
           [](TPointProblem p, TLanguage l) { return Text(p, l); });
-  AddEach(pairs, "calibration not used", {TProblem::NoPoints},
-          [](TProblem p, TLanguage l) { return CalibrationNotUsedText(p, l); });
 
   const TResonanceSearch search({7'000'000, 85, [](int32_t) { return 7e6; }, 10, {}});
   AddEach(pairs, "search outcome",
@@ -113,6 +111,14 @@ std::vector<TPair> EveryText() {
           });
   AddEach(pairs, "port unavailable", {2},
           [](int port, TLanguage l) { return PortUnavailableText(port, l); });
+  // A result's port is named in the language, whatever words its error came with.
+  AddEach(pairs, "port result",
+          {TCommandStatus::PortUnavailable, TCommandStatus::NoPortHeld, TCommandStatus::SendFailed},
+          [](TCommandStatus s, TLanguage l) {
+            TCommandResult result{s, "Port COM3 není k dispozici"};
+            result.PortNumber = 3;
+            return Text(result, l);
+          });
 
   TAntennaParameters flat;
   flat.LoopDiameter = 1;
