@@ -73,7 +73,8 @@ struct TSpread {
 
 struct TScore {
   int32_t BestBytes = 0;
-  double ExcessHz = 0;  // summed
+  int32_t OutOfRange = 0;  // frequencies the fit puts beyond the bank, all within the true one
+  double ExcessHz = 0;     // summed
   double WorstExcessHz = 0;
   // A search's first window: whether it holds the truly best byte, and its span summed, with
   // the calibration and with the model alone.
@@ -120,7 +121,7 @@ struct TSimulation {
   void Add(const TCalibrationFit& fit, TScore& score) const {
     for (const double f : OtherHz) {
       const TCalibratedByte byte = CalibratedByte(fit, f);
-      EXPECT_TRUE(byte.InBankRange) << f;
+      if (!byte.InBankRange) ++score.OutOfRange;
       if (byte.Byte == Bank.BestByte(f)) ++score.BestBytes;
       const double excess = Bank.ExcessHz(byte.Byte, f);
       score.ExcessHz += excess;
@@ -155,6 +156,7 @@ TEST_P(SimulatedBankTest, FittedStepsFindTheTrulyBestBytesFarMoreOftenThanTheLin
     simulation.Add(FitCalibrationLine(simulation.Points, modelInductanceH), oneLine);
     fewestBestBytes = std::min(fewestBestBytes, one.BestBytes);
     steps.BestBytes += one.BestBytes;
+    steps.OutOfRange += one.OutOfRange;
     steps.ExcessHz += one.ExcessHz;
     steps.WorstExcessHz = std::max(steps.WorstExcessHz, one.WorstExcessHz);
     steps.Covered += one.Covered;
@@ -176,6 +178,7 @@ TEST_P(SimulatedBankTest, FittedStepsFindTheTrulyBestBytesFarMoreOftenThanTheLin
       "holding the truly best byte at %d of %.0f\n",
       GetParam().Name, steps.SpanSteps / others, steps.ModelSpanSteps / others, steps.Covered,
       others);
+  EXPECT_EQ(steps.OutOfRange, 0);
   EXPECT_GE(steps.Covered, 0.99 * others);
   EXPECT_LE(steps.SpanSteps, 0.6 * steps.ModelSpanSteps);
   EXPECT_GE(steps.BestBytes, 0.65 * others);
@@ -193,6 +196,27 @@ INSTANTIATE_TEST_SUITE_P(Calibration, SimulatedBankTest,
                          testing::Values(TSpread{"Bands", 0, true}, TSpread{"To20m", 14.35e6},
                                          TSpread{"To10m", 29.7e6}),
                          [](const auto& row) { return std::string(row.param.Name); });
+
+// From three points on the steps replace the line: over the banks they find the truly best byte
+// at least as often as the line, and land nearer it, however few the points and wherever they lie.
+TEST(SimulatedBankLineTest, FewPointsDoNoWorseThanTheLine) {
+  const double modelInductanceH = LoopInductance(DefaultParameters());
+  for (const TSpread& spread : {TSpread{"Bands", 0, true}, TSpread{"To20m", 14.35e6}}) {
+    for (const size_t count : {3U, 4U, 6U, 8U}) {
+      SCOPED_TRACE(std::string(spread.Name) + ", points: " + std::to_string(count));
+      TScore steps;
+      TScore line;
+      for (const TBankCase& c : Banks()) {
+        const TSimulation simulation(c, spread);
+        const std::span<const TCalibrationPoint> points(simulation.Points.data(), count);
+        simulation.Add(FitCalibration(points, modelInductanceH), steps);
+        simulation.Add(FitCalibrationLine(points, modelInductanceH), line);
+      }
+      EXPECT_GE(steps.BestBytes, line.BestBytes);
+      EXPECT_LE(steps.ExcessHz, line.ExcessHz);
+    }
+  }
+}
 
 // With one or two points nothing says what the steps are: the bytes are the line's, and the
 // search's window the model's.
