@@ -226,7 +226,7 @@ void TTuningWindow::ShowReadout() {
   try {
     readout = Loop.Readout(Power->value());
   } catch (const zetl::Exception& error) {
-    Readout->setText(tr("Hodnoty nelze spočítat: ") + Text(error.what()));
+    Readout->setText(tr("Hodnoty nelze spočítat: ") + zetl::app::LocalText(error));
     Warnings->clear();
     return;
   }

@@ -23,9 +23,4 @@ QString LocalText(const Value& value) {
   return Text(std::string(Text(value, WindowLanguage())));
 }
 
-// A forecast's status and its error's words.
-inline QString LocalText(const TByteForecast& forecast) {
-  return Text(zetl::Text(forecast.Status, forecast.Message, WindowLanguage()));
-}
-
 }  // namespace zetl::app

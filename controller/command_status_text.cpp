@@ -28,6 +28,12 @@ constexpr std::array<TStatusText, 6> StatusTexts{{
      "calculate a frequency first"},
 }};
 
+// An error's words: its English where it has its own, else as it came.
+const std::string& MessageIn(const std::string& message, const std::string& english,
+                             TLanguage language) {
+  return language == TLanguage::English && !english.empty() ? english : message;
+}
+
 }  // namespace
 
 std::string Text(TCommandStatus status, std::string_view message, TLanguage language) {
@@ -35,6 +41,11 @@ std::string Text(TCommandStatus status, std::string_view message, TLanguage lang
     if (text.Status == status)
       return std::string(TBilingualText{text.Czech, text.English}.In(language));
   return std::string(message);
+}
+
+std::string Text(const TByteForecast& forecast, TLanguage language) {
+  return Text(forecast.Status, MessageIn(forecast.Message, forecast.EnglishMessage, language),
+              language);
 }
 
 std::string Text(const TCommandResult& result, TLanguage language) {
@@ -45,7 +56,8 @@ std::string Text(const TCommandResult& result, TLanguage language) {
     case TCommandStatus::SendFailed:
       return PortWriteFailedText(result.PortNumber, language);
     default:
-      return Text(result.Status, result.Message, language);
+      return Text(result.Status, MessageIn(result.Message, result.EnglishMessage, language),
+                  language);
   }
 }
 

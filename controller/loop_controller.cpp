@@ -16,6 +16,7 @@ namespace {
 
 TCommandResult Failure(TCommandStatus status, const std::exception& error) {
   TCommandResult result{status, error.what(), {}};
+  result.EnglishMessage = OwnEnglish(error);
   if (const auto* refused = dynamic_cast<const EIniFileException*>(&error))
     result.FileFault = refused->Fault();
   return result;

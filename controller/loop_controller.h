@@ -53,6 +53,8 @@ struct TCommandResult {
   TCommandStatus Status = TCommandStatus::Done;
   // The error's text, for Failed, PortUnavailable, NoPortHeld and SendFailed.
   std::string Message;
+  // The same in English, for an error whose own words are Czech; empty otherwise.
+  std::string EnglishMessage;
   // Why the port failed, for PortUnavailable and SendFailed.
   std::optional<TPortCause> Cause;
   // Why the settings file was not written, for a Failed write.
@@ -87,7 +89,8 @@ struct TApplyResult {
 struct TByteForecast {
   TCommandStatus Status = TCommandStatus::Done;  // Done, OutOfRange, OutOfBankRange or Failed
   int32_t Byte = 0;
-  std::string Message;  // the error's text for Failed
+  std::string Message;              // the error's text for Failed
+  std::string EnglishMessage = {};  // the same in English, where its own words are Czech
 };
 
 // Who put a byte on the line.

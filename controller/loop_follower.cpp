@@ -48,7 +48,7 @@ void TLoopFollower::Resume() {
 TBankByte TLoopFollower::ByteOf(int64_t hz) {
   LastForecast_ = Loop.ByteFor(hz);
   if (LastForecast_->Status == TCommandStatus::Done) return {LastForecast_->Byte, {}};
-  return {std::nullopt, EnglishText(LastForecast_->Status, LastForecast_->Message)};
+  return {std::nullopt, Text(*LastForecast_, TLanguage::English)};
 }
 
 void TLoopFollower::OnPolled(const TRigPoll& poll) {

@@ -53,7 +53,7 @@ TByteForecast TLoopController::ByteFor(int64_t hz) const {
   TAntennaParameters p = Parameters_;
   const TCommandResult result =
       CalculateOn(p, [hz](TAntennaParameters& q) { return zetl::CalculateHz(q, hz); });
-  if (!result.Done()) return {result.Status, 0, result.Message};
+  if (!result.Done()) return {result.Status, 0, result.Message, result.EnglishMessage};
   try {
     const bool inBankRange =
         CalibrationApplies()
@@ -61,7 +61,7 @@ TByteForecast TLoopController::ByteFor(int64_t hz) const {
             : TuningReadout(ReadoutInputFor(p, DefaultTransmitterPowerW)).InBankRange;
     if (!inBankRange) return {TCommandStatus::OutOfBankRange, p.ControlByte, {}};
   } catch (const Exception& error) {
-    return {TCommandStatus::Failed, p.ControlByte, error.what()};
+    return {TCommandStatus::Failed, p.ControlByte, error.what(), OwnEnglish(error)};
   }
   return {TCommandStatus::Done, p.ControlByte, {}};
 }

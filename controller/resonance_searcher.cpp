@@ -54,7 +54,7 @@ TByteForecast TResonanceSearcher::Start(int64_t hz, const TSearchSettings& setti
     start.ResonanceOf = ResonanceOf(Loop);
     if (start.SpanSteps <= 0) start.SpanSteps = DefaultSpan(Loop, static_cast<double>(hz));
   } catch (const Exception& error) {
-    return {TCommandStatus::Failed, 0, error.what()};
+    return {TCommandStatus::Failed, 0, error.what(), OwnEnglish(error)};
   }
 
   Search_ = std::make_unique<TResonanceSearch>(std::move(start));

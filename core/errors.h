@@ -4,6 +4,9 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
+
+#include "language.h"
 
 namespace zetl {
 
@@ -38,11 +41,29 @@ class EOverflow : public EMathError {
 };
 
 // A loop whose diameters give no positive inductance: no capacitance can tune it. The
-// message, in Czech for the window, names both diameters.
+// message, in Czech for the window, names both diameters; English() says the same.
 class ENoInductance : public Exception {
  public:
-  using Exception::Exception;
+  ENoInductance(const std::string& czech, std::string english)
+      : Exception(czech), English_(std::move(english)) {}
+  const std::string& English() const { return English_; }
+
+ private:
+  std::string English_;
 };
+
+// The English of an error whose message is Czech; empty for the others, which speak English
+// as the program always has.
+inline std::string OwnEnglish(const std::exception& error) {
+  const auto* czech = dynamic_cast<const ENoInductance*>(&error);
+  return czech ? czech->English() : std::string();
+}
+
+// An error's words in the language.
+inline std::string Text(const std::exception& error, TLanguage language) {
+  std::string english = language == TLanguage::English ? OwnEnglish(error) : std::string();
+  return english.empty() ? error.what() : english;
+}
 
 // A tuning readout asked for on figures no loop can have.
 class EReadoutInput : public Exception {

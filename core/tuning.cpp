@@ -64,7 +64,8 @@ double ComputeResonance(TAntennaParameters& p) {
   p.WireResistance = Stored(Divide(p.WireLength, TwoPi * wireRadius * sigma * p.SkinDepth));
   p.Inductance = LoopInductance(p);
   // A negative inductance would give a negative capacitance and an empty bank, sent as such.
-  if (!(p.Inductance > 0)) throw ENoInductance(NoInductanceText(p));
+  if (!(p.Inductance > 0))
+    throw ENoInductance(NoInductanceText(p), NoInductanceText(p, TLanguage::English));
   p.Capacitance = Stored(Divide(1, f * f * FourPiSquared * p.Inductance));
   return Stored(p.Capacitance -
                 p.ParasiticCapacitance * static_cast<long double>(p.CapacitanceUnitFactor));

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMap>
 #include <QPushButton>
 #include <QStyleOptionComboBox>
@@ -135,6 +136,21 @@ class TEnglishWindowTest : public TWindowTest {
     QVERIFY(report != SevenMegahertzReport);
     const QString readout = Find<QLabel>(*Window->OpenTuningWindow(), "Readout")->text();
     QVERIFY2(readout.startsWith(QStringLiteral("Frequency: ")), qPrintable(readout));
+  }
+
+  // A loop without inductance is refused in English.
+  void refusesALoopWithoutInductanceInEnglish() {
+    QVERIFY(zetl::app::UseWindowLanguage(zetl::TLanguage::English));
+    Window = OpenWindow();
+    Calculate(QStringLiteral("7"));
+    Find<QLineEdit>(*Window, "LabeledEdit1")->setText("2");   // 2 cm
+    Find<QLineEdit>(*Window, "LabeledEdit2")->setText("40");  // 40 mm
+    QCOMPARE(Press("Button2"), QStringList());
+    const QStringList boxes = Calculate(QStringLiteral("7"));
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes[0].startsWith(
+                 QStringLiteral("A loop of 20 mm with a wire of 40 mm has no positive inductance")),
+             qPrintable(boxes[0]));
   }
 
   // The calibration group's summaries and warnings, from the core's English tables.
