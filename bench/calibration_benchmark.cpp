@@ -4,6 +4,7 @@
 // so both must stay far below a millisecond.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -35,6 +36,29 @@ void BM_FitSteps(benchmark::State& state) {
   if (!zetl::FitCalibration(points, ModelInductanceH).StepsF) state.SkipWithError("no steps");
 }
 BENCHMARK(BM_FitSteps);
+
+// An operator's file grown to 10,000 points from 4.2 to 30 MHz, each the byte nearest on the same
+// bank; with range(0) = 1 a tenth of them two or three steps off, as from a careless hand.
+std::vector<TCalibrationPoint> ManyPoints(bool someOff) {
+  std::vector<TCalibrationPoint> points;
+  for (int32_t i = 0; i < 10'000; ++i) {
+    const double f = std::round(4.2e6 * std::pow(30e6 / 4.2e6, i / 9'999.0));
+    const double need =
+        1 / (4 * std::numbers::pi * std::numbers::pi * f * f * ModelInductanceH * 1.03) / 1.04e-12;
+    int32_t byte = static_cast<int32_t>(std::lround(need / 4));
+    if (someOff && i % 10 == 0) byte += i % 20 == 0 ? 2 : -3;
+    points.push_back({static_cast<int64_t>(f), std::clamp(byte, 0, 255)});
+  }
+  return points;
+}
+
+void BM_FitTenThousandPoints(benchmark::State& state) {
+  const std::vector<TCalibrationPoint> points = ManyPoints(state.range(0) != 0);
+  const zetl::TBankPrior prior{ModelInductanceH, 0.0};
+  for (auto _ : state) benchmark::DoNotOptimize(zetl::FitCalibration(points, prior));
+  if (!zetl::FitCalibration(points, prior).Usable()) state.SkipWithError("not usable");
+}
+BENCHMARK(BM_FitTenThousandPoints)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_FitLine(benchmark::State& state) {
   const std::vector<TCalibrationPoint> points = Points();

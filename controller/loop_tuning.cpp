@@ -72,7 +72,9 @@ TCalibrationFit TLoopController::CalibrationFit() const {
     modelInductance = LoopInductance(Parameters_);
   } catch (const Exception&) {
   }
-  return FitCalibration(Calibration_.Points, modelInductance);
+  const double fixedCapacitanceF =
+      Parameters_.ParasiticCapacitance * Parameters_.CapacitanceUnitFactor;
+  return FitCalibration(Calibration_.Points, TBankPrior{modelInductance, fixedCapacitanceF});
 }
 
 bool TLoopController::CalibrationApplies() const {

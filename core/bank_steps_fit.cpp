@@ -72,34 +72,74 @@ double BankVarianceF2(const TBankCovariance& covariance, int32_t byte) {
 
 double StepToleranceF(int32_t step) { return 0.05 * NominalSteps()[step] + 1 * pF; }
 
+namespace {
+
+// The prior's mean and inverse covariance of the unknowns, in picofarads in the scale of the
+// model's inductance. A product L c is the model's value times (1 + e), e the inductance's own
+// error, plus the capacitance's: e is shared by all nine, so the prior ties them together, and a
+// point that moves one product moves the others the way a wrong inductance would.
+struct TPrior {
+  TVector Mean{};
+  TMatrix Precision{};
+  std::array<double, BankStepCount> StepWeight{};  // each step's own, for the inductance's scale
+};
+
+std::optional<TPrior> PriorOf(const TBankPrior& bank) {
+  TPrior prior;
+  TMatrix covariance{};
+  // Bounds the true value lies anywhere within: a standard deviation of the bound over sqrt 3.
+  constexpr double freeFixedPF = 1e4;  // no fixed capacitance given: as good as unbounded
+  const double fixedDeviationPF =
+      bank.FixedCapacitanceF ? FixedCapacitanceToleranceF / pF / std::numbers::sqrt3 : freeFixedPF;
+  prior.Mean[0] = bank.FixedCapacitanceF.value_or(0) / pF;
+  covariance[0] = fixedDeviationPF * fixedDeviationPF;
+  for (int32_t k = 0; k < BankStepCount; ++k) {
+    prior.Mean[1 + k] = NominalSteps()[k] / pF;
+    const double deviationPF = StepToleranceF(k) / pF / std::numbers::sqrt3;
+    covariance[(1 + k) * N + 1 + k] = deviationPF * deviationPF;
+    prior.StepWeight[k] = 1 / (deviationPF * deviationPF);
+  }
+  constexpr double inductanceDeviation = InductanceTolerance / std::numbers::sqrt3;
+  for (int32_t i = 0; i < N; ++i)
+    for (int32_t j = 0; j < N; ++j)
+      covariance[i * N + j] +=
+          inductanceDeviation * inductanceDeviation * prior.Mean[i] * prior.Mean[j];
+  if (!Cholesky(covariance)) return std::nullopt;
+  for (int32_t column = 0; column < N; ++column) {
+    TVector unit{};
+    unit[column] = 1;
+    const TVector inverse = CholeskySolve(covariance, unit);
+    for (int32_t row = 0; row < N; ++row) prior.Precision[row * N + column] = inverse[row];
+  }
+  return prior;
+}
+
+}  // namespace
+
 // The points fix only the products L C and L c_k: any L fits them as well as any other with the
-// capacitances scaled to match. So the fit is linear: in the line's L, the capacitances z = 1 /
-// (w^2 L) = C + sum b_k c_k by weighted least squares, the steps drawn toward their nominal
-// values by their tolerance (the fixed capacitance left free: the points always see it), which
-// is one 9 x 9 system of normal equations. L is then the one that puts the steps nearest their
-// nominal values, each weighed by its tolerance.
+// capacitances scaled to match. So the fit is linear: in the model's L, the capacitances z = 1 /
+// (w^2 L) = C + sum b_k c_k by weighted least squares beside the prior, one 9 x 9 system of
+// normal equations. L is then the one that puts the steps nearest their nominal values, each
+// weighed by its tolerance.
 std::optional<TBankStepsFit> FitBankSteps(std::span<const TCalibrationPoint> points,
-                                          double lineInductanceH) {
-  const TBankSteps nominal = NominalSteps();
-  TMatrix normal{};
+                                          const TBankPrior& bank) {
+  const double modelInductanceH = bank.InductanceH;
+  if (!(modelInductanceH > 0) || !std::isfinite(modelInductanceH)) return std::nullopt;
+  const std::optional<TPrior> prior = PriorOf(bank);
+  if (!prior) return std::nullopt;
+  TMatrix normal = prior->Precision;
   TVector right{};
+  for (int32_t i = 0; i < N; ++i)
+    for (int32_t j = 0; j < N; ++j) right[i] += prior->Precision[i * N + j] * prior->Mean[j];
   constexpr double pointWeight = 1 / (PointDeviationPF * PointDeviationPF);
   for (const TCalibrationPoint& point : points) {
     const std::array<double, N> row = Row(point.Byte);
-    const double z = Capacitance(point, lineInductanceH) / pF;
+    const double z = Capacitance(point, modelInductanceH) / pF;
     for (int32_t i = 0; i < N; ++i) {
       if (row[i] == 0) continue;
       right[i] += pointWeight * z;
       for (int32_t j = 0; j < N; ++j) normal[i * N + j] += pointWeight * row[j];
     }
-  }
-  std::array<double, BankStepCount> stepWeight{};
-  for (int32_t k = 0; k < BankStepCount; ++k) {
-    // The tolerance bounds the step, anywhere within it alike, as the half step bounds a point.
-    const double deviationPF = StepToleranceF(k) / pF / std::numbers::sqrt3;
-    stepWeight[k] = 1 / (deviationPF * deviationPF);
-    normal[(1 + k) * N + 1 + k] += stepWeight[k];
-    right[1 + k] += stepWeight[k] * nominal[k] / pF;
   }
   if (!Cholesky(normal)) return std::nullopt;
   const TVector x = CholeskySolve(normal, right);
@@ -107,14 +147,14 @@ std::optional<TBankStepsFit> FitBankSteps(std::span<const TCalibrationPoint> poi
   double weighedProducts = 0;
   double weighedSquares = 0;
   for (int32_t k = 0; k < BankStepCount; ++k) {
-    weighedProducts += stepWeight[k] * x[1 + k] * nominal[k] / pF;
-    weighedSquares += stepWeight[k] * x[1 + k] * x[1 + k];
+    weighedProducts += prior->StepWeight[k] * x[1 + k] * prior->Mean[1 + k];
+    weighedSquares += prior->StepWeight[k] * x[1 + k] * x[1 + k];
   }
-  const double scale = weighedProducts / weighedSquares;  // the line's L over the fit's
+  const double scale = weighedProducts / weighedSquares;  // the model's L over the fit's
   if (!(scale > 0) || !std::isfinite(scale)) return std::nullopt;
 
   TBankStepsFit fit;
-  fit.InductanceH = lineInductanceH / scale;
+  fit.InductanceH = modelInductanceH / scale;
   fit.FixedCapacitanceF = x[0] * scale * pF;
   for (int32_t k = 0; k < BankStepCount; ++k) {
     fit.StepsF[k] = x[1 + k] * scale * pF;
@@ -127,102 +167,177 @@ std::optional<TBankStepsFit> FitBankSteps(std::span<const TCalibrationPoint> poi
     for (int32_t row = 0; row < N; ++row)
       fit.CovarianceF2[row * N + column] = inverse[row] * scale * scale * pF * pF;
   }
+  fit.ResidualF.reserve(points.size());
   for (const TCalibrationPoint& point : points) {
     const std::array<double, N> row = Row(point.Byte);
     double modelPF = 0;
     for (int32_t i = 0; i < N; ++i) modelPF += row[i] * x[i];
-    fit.ResidualF.push_back((Capacitance(point, lineInductanceH) / pF - modelPF) * scale * pF);
+    fit.ResidualF.push_back((Capacitance(point, modelInductanceH) / pF - modelPF) * scale * pF);
   }
   return fit;
 }
 
 namespace {
 
-// How far C(byte) - C(other) may lie from its nominal value with every step within twice its
-// tolerance: the nominal difference and that play.
-struct TDifference {
-  double NominalPF = 0;
-  double PlayPF = 0;
-};
-
-TDifference Difference(int32_t byte, int32_t other) {
-  const TBankSteps nominal = NominalSteps();
-  TDifference difference;
-  for (int32_t k = 0; k < BankStepCount; ++k) {
-    const int32_t bit = ((byte >> k) & 1) - ((other >> k) & 1);
-    difference.NominalPF += bit * nominal[k] / pF;
-    if (bit != 0) difference.PlayPF += 2 * StepToleranceF(k) / pF;
-  }
-  return difference;
-}
-
-// For each point still in, how many other points it contradicts: those on each byte are sorted
-// by capacitance, so a point is held against at most 256 ranges, whatever the number of points.
-std::vector<int32_t> ContradictionCounts(std::span<const double> capacitancePF,
-                                         std::span<const TCalibrationPoint> points,
-                                         const std::vector<bool>& leftOut) {
-  std::array<std::vector<double>, HighestControlByte + 1> onByte;
-  for (size_t i = 0; i < points.size(); ++i)
-    if (!leftOut[i]) onByte[points[i].Byte].push_back(capacitancePF[i]);
-  for (std::vector<double>& values : onByte) std::sort(values.begin(), values.end());
-  std::vector<int32_t> counts(points.size(), 0);
-  for (size_t i = 0; i < points.size(); ++i) {
-    if (leftOut[i]) continue;
-    for (int32_t other = 0; other <= HighestControlByte; ++other) {
-      const std::vector<double>& values = onByte[other];
-      if (values.empty()) continue;
-      // The other point's capacitance must lie within this window, a step of play each side.
-      const TDifference d = Difference(points[i].Byte, other);
-      const double lowest = capacitancePF[i] - d.NominalPF - d.PlayPF - StepPF;
-      const double highest = capacitancePF[i] - d.NominalPF + d.PlayPF + StepPF;
-      counts[i] += static_cast<int32_t>(
-          (std::lower_bound(values.begin(), values.end(), lowest) - values.begin()) +
-          (values.end() - std::upper_bound(values.begin(), values.end(), highest)));
+// Whether two points contradict each other: the capacitance between their bytes cannot be what
+// their frequencies say, with every step that differs anywhere within twice its tolerance and
+// each point a step of play. Tables, so that every pair is judged by the same arithmetic whichever
+// of the two asks.
+class TContradiction {
+ public:
+  TContradiction() {
+    const TBankSteps nominal = NominalSteps();
+    for (int32_t byte = 0; byte <= HighestControlByte; ++byte) {
+      for (int32_t k = 0; k < BankStepCount; ++k) {
+        if (!((byte >> k) & 1)) continue;
+        NominalPF_[byte] += nominal[k] / pF;
+        PlayPF_[byte] += 2 * StepToleranceF(k) / pF;
+      }
+      PlayPF_[byte] += StepPF;
     }
   }
-  return counts;
+  // The window the capacitance of a point on byte other must lie within, beside one of
+  // capacitancePF on byte.
+  double Lowest(double capacitancePF, int32_t byte, int32_t other) const {
+    return capacitancePF - (NominalPF_[byte] - NominalPF_[other]) - PlayPF_[byte ^ other];
+  }
+  double Highest(double capacitancePF, int32_t byte, int32_t other) const {
+    return capacitancePF - (NominalPF_[byte] - NominalPF_[other]) + PlayPF_[byte ^ other];
+  }
+
+ private:
+  std::array<double, HighestControlByte + 1> NominalPF_{};
+  std::array<double, HighestControlByte + 1> PlayPF_{};  // by the bits that differ
+};
+
+const TContradiction& Contradiction() {
+  static const TContradiction contradiction;
+  return contradiction;
 }
+
+struct TOnByte {
+  double CapacitancePF = 0;
+  size_t Point = 0;
+};
+
+// The points on each byte sorted by capacitance, and how many others each point contradicts.
+// Each pair of bytes is walked once, a window sliding along the sorted points, so all counts cost
+// points x bytes; a point left out then only updates those it contradicted.
+class TContradictionCounts {
+ public:
+  TContradictionCounts(std::span<const double> capacitancePF,
+                       std::span<const TCalibrationPoint> points)
+      : Points_(points), Counts_(points.size(), 0), LeftOut_(points.size(), false) {
+    for (size_t i = 0; i < points.size(); ++i)
+      OnByte_[points[i].Byte].push_back({capacitancePF[i], i});
+    for (std::vector<TOnByte>& values : OnByte_)
+      std::sort(values.begin(), values.end(), [](const TOnByte& a, const TOnByte& b) {
+        return a.CapacitancePF < b.CapacitancePF;
+      });
+    for (int32_t byte = 0; byte <= HighestControlByte; ++byte)
+      for (int32_t other = 0; other <= HighestControlByte; ++other) CountPair(byte, other);
+  }
+
+  const std::vector<int32_t>& Counts() const { return Counts_; }
+  const std::vector<bool>& LeftOut() const { return LeftOut_; }
+
+  void LeaveOut(size_t point) {
+    if (LeftOut_[point]) return;
+    LeftOut_[point] = true;
+    const int32_t otherByte = Points_[point].Byte;
+    double otherPF = 0;
+    for (const TOnByte& value : OnByte_[otherByte])
+      if (value.Point == point) otherPF = value.CapacitancePF;
+    // A point on byte sees this one outside its window: past its highest from the first of its
+    // points on, below its lowest up to some point. Both as the counts judged them.
+    const TContradiction& c = Contradiction();
+    for (int32_t byte = 0; byte <= HighestControlByte; ++byte) {
+      const std::vector<TOnByte>& values = OnByte_[byte];
+      const auto below = std::partition_point(values.begin(), values.end(), [&](const TOnByte& v) {
+        return !(otherPF < c.Lowest(v.CapacitancePF, byte, otherByte));
+      });
+      for (auto v = below; v != values.end(); ++v) Uncount(v->Point, point);
+      const auto above = std::partition_point(values.begin(), values.end(), [&](const TOnByte& v) {
+        return otherPF > c.Highest(v.CapacitancePF, byte, otherByte);
+      });
+      for (auto v = values.begin(); v != above; ++v) Uncount(v->Point, point);
+    }
+    Counts_[point] = 0;
+  }
+
+ private:
+  void CountPair(int32_t byte, int32_t other) {
+    const std::vector<TOnByte>& points = OnByte_[byte];
+    const std::vector<TOnByte>& others = OnByte_[other];
+    if (points.empty() || others.empty()) return;
+    const TContradiction& c = Contradiction();
+    size_t belowLowest = 0;
+    size_t upToHighest = 0;
+    for (const TOnByte& point : points) {
+      const double lowest = c.Lowest(point.CapacitancePF, byte, other);
+      const double highest = c.Highest(point.CapacitancePF, byte, other);
+      while (belowLowest < others.size() && others[belowLowest].CapacitancePF < lowest)
+        ++belowLowest;
+      while (upToHighest < others.size() && !(others[upToHighest].CapacitancePF > highest))
+        ++upToHighest;
+      Counts_[point.Point] += static_cast<int32_t>(belowLowest + (others.size() - upToHighest));
+    }
+  }
+
+  void Uncount(size_t point, size_t leftOut) {
+    if (point != leftOut && !LeftOut_[point]) --Counts_[point];
+  }
+
+  std::span<const TCalibrationPoint> Points_;
+  std::array<std::vector<TOnByte>, HighestControlByte + 1> OnByte_;
+  std::vector<int32_t> Counts_;
+  std::vector<bool> LeftOut_;
+};
 
 }  // namespace
 
 std::vector<bool> ContradictingPoints(std::span<const TCalibrationPoint> points,
                                       double inductanceH) {
   std::vector<double> capacitancePF;
+  capacitancePF.reserve(points.size());
   for (const TCalibrationPoint& point : points)
     capacitancePF.push_back(Capacitance(point, inductanceH) / pF);
   // The point that contradicts the most others is the one at fault, not each of the others it
   // contradicts; those it leaves agreeing stay in. Of points that contradict as many, the one
-  // that the steps fitted to all points still in leave furthest off goes. After a few rounds a
-  // file this wrong is not worth sorting out: whatever still contradicts goes.
-  constexpr int32_t Rounds = 16;
-  std::vector<bool> leftOut(points.size(), false);
+  // that the steps fitted to all points still in leave furthest off goes. After a few rounds the
+  // steps are not fitted again: the last fit's residuals still order the rest.
+  constexpr int32_t FittedRounds = 16;
+  TContradictionCounts counts(capacitancePF, points);
+  std::vector<double> residualPF(points.size(), 0);
+  bool residualsKnown = false;
   for (int32_t round = 0;; ++round) {
-    const std::vector<int32_t> counts = ContradictionCounts(capacitancePF, points, leftOut);
-    const int32_t most = counts.empty() ? 0 : *std::max_element(counts.begin(), counts.end());
-    if (most == 0) return leftOut;
-    if (round == Rounds) {
-      for (size_t i = 0; i < points.size(); ++i) leftOut[i] = leftOut[i] || counts[i] > 0;
-      return leftOut;
+    const std::vector<int32_t>& count = counts.Counts();
+    const int32_t most = count.empty() ? 0 : *std::max_element(count.begin(), count.end());
+    if (most == 0) return counts.LeftOut();
+    if (round < FittedRounds) {
+      std::vector<TCalibrationPoint> in;
+      std::vector<size_t> index;
+      for (size_t i = 0; i < points.size(); ++i)
+        if (!counts.LeftOut()[i]) {
+          in.push_back(points[i]);
+          index.push_back(i);
+        }
+      const std::optional<TBankStepsFit> fit = FitBankSteps(in, TBankPrior{inductanceH, {}});
+      residualsKnown = fit.has_value();
+      if (fit)
+        for (size_t k = 0; k < in.size(); ++k) residualPF[index[k]] = fit->ResidualF[k] / pF;
     }
-    std::vector<TCalibrationPoint> in;
-    std::vector<size_t> index;
+    std::vector<size_t> mostContradicting;
     for (size_t i = 0; i < points.size(); ++i)
-      if (!leftOut[i]) {
-        in.push_back(points[i]);
-        index.push_back(i);
-      }
-    const std::optional<TBankStepsFit> fit = FitBankSteps(in, inductanceH);
-    size_t worst = points.size();
-    for (size_t k = 0; k < in.size(); ++k) {
-      const size_t i = index[k];
-      if (counts[i] != most) continue;
-      if (!fit)
-        leftOut[i] = true;  // nothing to choose by: they all go
-      else if (worst == points.size() ||
-               std::fabs(fit->ResidualF[k]) > std::fabs(fit->ResidualF[worst]))
-        worst = k;
+      if (count[i] == most) mostContradicting.push_back(i);
+    if (!residualsKnown) {
+      for (const size_t i : mostContradicting) counts.LeaveOut(i);  // nothing to choose by
+      continue;
     }
-    if (fit) leftOut[index[worst]] = true;
+    size_t worst = mostContradicting.front();
+    for (const size_t i : mostContradicting)
+      if (std::fabs(residualPF[i]) > std::fabs(residualPF[worst])) worst = i;
+    counts.LeaveOut(worst);
   }
 }
 

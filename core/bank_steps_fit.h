@@ -24,10 +24,11 @@ struct TBankStepsFit {
 // capacitor's tolerance and the relay's and leads' stray.
 double StepToleranceF(int32_t step);
 
-// The regularised least-squares fit in the scale of the line's inductance; none when no
-// positive steps fit. The covariance is meaningful for any number of points.
+// The least-squares fit of the products L C and L c_k, each drawn toward the prior's by its
+// tolerance, so that a few points pin what they measure and leave the rest near the model;
+// none when no positive steps fit. The covariance is meaningful for any number of points.
 std::optional<TBankStepsFit> FitBankSteps(std::span<const TCalibrationPoint> points,
-                                          double lineInductanceH);
+                                          const TBankPrior& prior);
 
 // The variance of the bank's capacitance, fixed one included, at byte.
 double BankVarianceF2(const TBankCovariance& covariance, int32_t byte);
@@ -35,7 +36,8 @@ double BankVarianceF2(const TBankCovariance& covariance, int32_t byte);
 // For each point, whether it is left out because it contradicts other points: the capacitance
 // between their bytes cannot be what their frequencies say, with every step anywhere within twice
 // its tolerance and each point a step of play. inductanceH converts frequencies to capacitances.
-// An empty span gives an empty answer.
+// An empty span gives an empty answer. The points on each byte are held sorted, so a round costs
+// points x bytes, and each point left out only updates the points it contradicted.
 std::vector<bool> ContradictingPoints(std::span<const TCalibrationPoint> points,
                                       double inductanceH);
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <utility>
 
 #include "bank_steps_fit.h"
 
@@ -110,15 +111,6 @@ TCalibrationFit FitLine(std::span<const TCalibrationPoint> points, double modelI
   return fit;
 }
 
-// Today's line, with the play its steps leave.
-TCalibrationFit LineWithPlay(std::span<const TCalibrationPoint> points, double modelInductanceH) {
-  TCalibrationFit line = FitCalibrationLine(points, modelInductanceH);
-  if (line.Usable())
-    if (const std::optional<TBankStepsFit> steps = FitBankSteps(points, line.InductanceH))
-      line.CovarianceF2 = steps->CovarianceF2;
-  return line;
-}
-
 // The points in that are not marked.
 std::vector<TCalibrationPoint> Kept(std::span<const TCalibrationPoint> points,
                                     const std::vector<TPointProblem>& problems) {
@@ -128,39 +120,33 @@ std::vector<TCalibrationPoint> Kept(std::span<const TCalibrationPoint> points,
   return kept;
 }
 
-// From three points that are not marked, the steps in place of the line: each round leaves out
-// the point the fit leaves furthest off, since that one bends the fit toward itself and so puts
-// good points off too. After a few rounds whatever is still off goes at once. Where the steps
-// cannot be fitted, fit keeps the line, through the points left in.
-void FitStepsLeavingOutFarOff(std::span<const TCalibrationPoint> points, double modelInductanceH,
-                              std::vector<TPointProblem>& problems, TCalibrationFit& fit) {
+TCalibrationFit OfSteps(const TBankStepsFit& steps) {
+  TCalibrationFit fit;
+  fit.Problem = TProblem::None;
+  fit.InductanceH = steps.InductanceH;
+  fit.FixedCapacitanceF = steps.FixedCapacitanceF;
+  fit.StepsF = steps.StepsF;
+  fit.CovarianceF2 = steps.CovarianceF2;
+  return fit;
+}
+
+// The steps fitted to the points not marked; from three points on, each round leaves out the
+// point the fit leaves furthest off, since that one bends the fit toward itself and so puts good
+// points off too. After a few rounds whatever is still off goes at once. None when no positive
+// steps fit.
+std::optional<TCalibrationFit> FitStepsLeavingOutFarOff(std::span<const TCalibrationPoint> points,
+                                                        const TBankPrior& prior,
+                                                        std::vector<TPointProblem>& problems) {
   constexpr int32_t Rounds = 16;
   for (int32_t round = 0;; ++round) {
     const std::vector<TCalibrationPoint> kept = Kept(points, problems);
-    // The steps are scaled by the line of the points in, so that one left out leaves no trace.
-    const TCalibrationFit line = round == 0 ? fit : LineWithPlay(kept, modelInductanceH);
-    if (!line.Usable()) return;
-    const std::optional<TBankStepsFit> steps =
-        kept.size() > 2 ? FitBankSteps(kept, line.InductanceH) : std::nullopt;
-    if (!steps) {
-      fit = line;
-      return;
-    }
+    const std::optional<TBankStepsFit> steps = FitBankSteps(kept, prior);
+    if (!steps) return std::nullopt;
     size_t worst = 0;
     for (size_t i = 1; i < kept.size(); ++i)
       if (std::fabs(steps->ResidualF[i]) > std::fabs(steps->ResidualF[worst])) worst = i;
-    if (!(std::fabs(steps->ResidualF[worst]) > FarOffSteps * BankStepF)) {
-      TCalibrationFit stepsFit = line;
-      stepsFit.InductanceH = steps->InductanceH;
-      stepsFit.FixedCapacitanceF = steps->FixedCapacitanceF;
-      stepsFit.StepsF = steps->StepsF;
-      stepsFit.CovarianceF2 = steps->CovarianceF2;
-      if (const std::optional<double> rms = RmsErrorHz(kept, stepsFit)) {
-        stepsFit.RmsErrorHz = *rms;
-        fit = stepsFit;
-      }
-      return;
-    }
+    if (kept.size() < 3 || !(std::fabs(steps->ResidualF[worst]) > FarOffSteps * BankStepF))
+      return OfSteps(*steps);
     // Back from the kept points' order to all points'.
     for (size_t i = 0, k = 0; i < points.size(); ++i) {
       if (problems[i] != TPointProblem::None) continue;
@@ -170,6 +156,82 @@ void FitStepsLeavingOutFarOff(std::span<const TCalibrationPoint> points, double 
       ++k;
     }
   }
+}
+
+// How far the fit may stray from the geometry's inductance, and the fixed capacitance below
+// zero, before it is no real loop: beyond the prior's own bounds, the points must be wrong.
+constexpr double FarFromModel = 2.5 * InductanceTolerance;
+constexpr double LeastFixedCapacitanceF = -BankStepF / 2;
+
+std::optional<TCalibrationFit::TCaution> CautionFor(const TCalibrationFit& fit,
+                                                    const TBankPrior& prior) {
+  if (fit.FixedCapacitanceF < LeastFixedCapacitanceF)
+    return TCalibrationFit::TCaution::NegativeFixedCapacitance;
+  if (std::fabs(fit.InductanceH / prior.InductanceH - 1) > FarFromModel)
+    return TCalibrationFit::TCaution::InductanceFarFromModel;
+  return std::nullopt;
+}
+
+// The model's loop with its fixed capacitance moved by the mean capacitance the points say it
+// lacks, or the model itself where that leaves no real loop.
+TCalibrationFit NearTheModel(std::span<const TCalibrationPoint> points, const TBankPrior& prior,
+                             TCalibrationFit::TCaution caution) {
+  TCalibrationFit fit;
+  fit.Problem = TProblem::None;
+  fit.Caution = caution;
+  fit.InductanceH = prior.InductanceH;
+  fit.StepsF = NominalSteps();
+  const double modelFixedF = prior.FixedCapacitanceF.value_or(0);
+  double meanLackF = 0;
+  for (const TCalibrationPoint& point : points)
+    meanLackF += (Y(point) / prior.InductanceH - modelFixedF - X(point)) /
+                 static_cast<double>(points.size());
+  fit.FixedCapacitanceF = modelFixedF + meanLackF;
+  if (!(fit.FixedCapacitanceF >= 0)) fit.FixedCapacitanceF = modelFixedF;
+  const std::optional<TBankStepsFit> play = FitBankSteps(points, prior);
+  if (play) fit.CovarianceF2 = play->CovarianceF2;
+  return fit;
+}
+
+// The figures the operator judges the fit by, and its resonance table.
+void Describe(std::span<const TCalibrationPoint> points, TCalibrationFit& fit) {
+  for (int32_t byte = 0; byte <= HighestControlByte; ++byte)
+    fit.ResonancesHz[byte] =
+        BankResonanceHz(fit.InductanceH, fit.FixedCapacitanceF, byte, fit.StepsF)
+            .value_or(std::numeric_limits<double>::quiet_NaN());
+  const auto standsOn = [&](size_t i) {
+    return fit.PointProblems.empty() || fit.PointProblems[i] == TPointProblem::None;
+  };
+  fit.LowestPointHz = std::numeric_limits<double>::infinity();
+  fit.HighestPointHz = 0;
+  for (size_t i = 0; i < points.size(); ++i) {
+    if (!standsOn(i)) continue;
+    fit.LowestPointHz = std::min(fit.LowestPointHz, static_cast<double>(points[i].FrequencyHz));
+    fit.HighestPointHz = std::max(fit.HighestPointHz, static_cast<double>(points[i].FrequencyHz));
+  }
+  const TBankSteps steps = FittedSteps(fit);
+  fit.ResidualSteps.clear();
+  fit.ExactPoints = 0;
+  fit.WorstResidualSteps = 0;
+  double sumOfSquares = 0;
+  size_t counted = 0;
+  for (size_t i = 0; i < points.size(); ++i) {
+    const TCalibrationPoint& point = points[i];
+    double bankF = 0;
+    for (int32_t k = 0; k < BankStepCount; ++k)
+      if ((point.Byte >> k) & 1) bankF += steps[k];
+    const double needF = Y(point) / fit.InductanceH - fit.FixedCapacitanceF;
+    const double residual = (needF - bankF) / BankStepF;
+    fit.ResidualSteps.push_back(residual);
+    if (!standsOn(i)) continue;
+    const double f = static_cast<double>(point.FrequencyHz);
+    fit.WorstResidualSteps = std::max(fit.WorstResidualSteps, std::fabs(residual));
+    if (CalibratedByte(fit, f).Byte == point.Byte) ++fit.ExactPoints;
+    const double error = fit.ResonancesHz[point.Byte] - f;
+    sumOfSquares += error * error;
+    ++counted;
+  }
+  if (counted > 0) fit.RmsErrorHz = std::sqrt(sumOfSquares / static_cast<double>(counted));
 }
 
 }  // namespace
@@ -190,62 +252,115 @@ TCalibrationFit FitCalibrationLine(std::span<const TCalibrationPoint> points,
   if (!fit.Usable()) return fit;
   const std::optional<double> rms = RmsErrorHz(points, fit);
   if (!rms) return Refused(TProblem::Degenerate);
-  fit.RmsErrorHz = *rms;
+  Describe(points, fit);
   return fit;
 }
 
 TCalibrationFit FitCalibration(std::span<const TCalibrationPoint> points, double modelInductanceH) {
-  const TCalibrationFit line = LineWithPlay(points, modelInductanceH);
-  // One or two points say nothing about the steps; a point no bank can give is no measure.
-  if (points.size() <= 2 || !std::all_of(points.begin(), points.end(), IsMeasurable)) return line;
+  return FitCalibration(points, TBankPrior{modelInductanceH, std::nullopt});
+}
+
+TCalibrationFit FitCalibration(std::span<const TCalibrationPoint> points, const TBankPrior& prior) {
+  if (points.empty()) return Refused(TProblem::NoPoints);
+  if (!std::all_of(points.begin(), points.end(), IsMeasurable) || !(prior.InductanceH > 0) ||
+      !std::isfinite(prior.InductanceH))
+    return Refused(TProblem::Degenerate);
   // A point at fault is left out and named, never allowed to bend the fit or refuse what the
-  // others give: with it the line would have been no better.
-  // A point far enough off bends the line's inductance so that good points seem to contradict
-  // each other; the model's, a few per cent off, no point can bend. Whichever leaves fewer out.
-  std::vector<bool> contradicting = ContradictingPoints(points, modelInductanceH);
-  if (line.Usable()) {
-    std::vector<bool> byLine = ContradictingPoints(points, line.InductanceH);
-    if (std::count(byLine.begin(), byLine.end(), true) <
-        std::count(contradicting.begin(), contradicting.end(), true))
-      contradicting = std::move(byLine);
+  // others give. A point far enough off bends the line's inductance so that good points seem to
+  // contradict each other; the model's, a few per cent off, no point can bend. Whichever leaves
+  // fewer out.
+  std::vector<TPointProblem> problems(points.size(), TPointProblem::None);
+  if (points.size() > 1) {
+    std::vector<bool> contradicting = ContradictingPoints(points, prior.InductanceH);
+    const TCalibrationFit line = FitCalibrationLine(points, prior.InductanceH);
+    if (line.Usable()) {
+      std::vector<bool> byLine = ContradictingPoints(points, line.InductanceH);
+      if (std::count(byLine.begin(), byLine.end(), true) <
+          std::count(contradicting.begin(), contradicting.end(), true))
+        contradicting = std::move(byLine);
+    }
+    for (size_t i = 0; i < points.size(); ++i)
+      if (contradicting[i]) problems[i] = TPointProblem::Contradicting;
   }
-  std::vector<TPointProblem> problems;
-  for (const bool contradicts : contradicting)
-    problems.push_back(contradicts ? TPointProblem::Contradicting : TPointProblem::None);
+  const bool anyContradicting =
+      std::any_of(problems.begin(), problems.end(),
+                  [](TPointProblem problem) { return problem != TPointProblem::None; });
+  // Of two points that contradict each other nothing tells which is at fault.
+  if (Kept(points, problems).size() < std::min<size_t>(points.size(), 2))
+    return Refused(TProblem::Contradicting, problems);
+  std::optional<TCalibrationFit> fit = FitStepsLeavingOutFarOff(points, prior, problems);
+  if (!fit)
+    return anyContradicting ? Refused(TProblem::Contradicting, problems)
+                            : Refused(TProblem::Degenerate);
   const std::vector<TCalibrationPoint> kept = Kept(points, problems);
-  TCalibrationFit fit = LineWithPlay(kept, modelInductanceH);
-  if (!fit.Usable()) {
-    const bool anyContradicting = kept.size() < points.size();
-    return Refused(anyContradicting ? TProblem::Contradicting : fit.Problem,
-                   anyContradicting ? problems : std::vector<TPointProblem>{});
-  }
-  FitStepsLeavingOutFarOff(points, modelInductanceH, problems, fit);
+  if (const std::optional<TCalibrationFit::TCaution> caution = CautionFor(*fit, prior))
+    fit = NearTheModel(kept, prior, *caution);
   if (std::any_of(problems.begin(), problems.end(),
                   [](TPointProblem problem) { return problem != TPointProblem::None; }))
-    fit.PointProblems = std::move(problems);
-  return fit;
+    fit->PointProblems = std::move(problems);
+  fit->Model = prior;
+  Describe(points, *fit);
+  return *fit;
 }
 
 TBankSteps FittedSteps(const TCalibrationFit& fit) { return fit.StepsF.value_or(NominalSteps()); }
 
 namespace {
 
-TCalibratedByte NoByte() { return {0, false, std::numeric_limits<double>::quiet_NaN()}; }
+TCalibratedByte NoByte() { return {0, false, std::numeric_limits<double>::quiet_NaN(), false}; }
 
 // With real steps the resonances do not fall in the bytes' order, so every byte is tried.
 int32_t NearestResonanceByte(const TCalibrationFit& fit, double frequencyHz) {
   int32_t nearest = 0;
   double nearestOffset = std::numeric_limits<double>::infinity();
   for (int32_t byte = 0; byte <= HighestControlByte; ++byte) {
-    const std::optional<double> resonance = CalibratedResonanceHz(fit, byte);
-    if (!resonance) continue;
-    const double offset = std::fabs(*resonance - frequencyHz) / frequencyHz;
+    const double resonance = fit.ResonancesHz[byte];
+    if (std::isnan(resonance)) continue;
+    const double offset = std::fabs(resonance - frequencyHz) / frequencyHz;
     if (offset < nearestOffset) {
       nearest = byte;
       nearestOffset = offset;
     }
   }
   return nearest;
+}
+
+// The model's own byte for frequencyHz: the nearest whole step of the need.
+int32_t ModelByte(const TBankPrior& model, double frequencyHz) {
+  const double needF =
+      ResonanceProduct(frequencyHz) / model.InductanceH - model.FixedCapacitanceF.value_or(0);
+  return static_cast<int32_t>(
+      std::clamp(std::floor(needF / BankStepF + 0.5), 0.0, double{HighestControlByte}));
+}
+
+// Of the model's byte and its neighbours, the one whose fitted resonance lies nearest.
+int32_t NearestBesideTheModel(const TCalibrationFit& fit, double frequencyHz) {
+  const int32_t model = ModelByte(fit.Model, frequencyHz);
+  int32_t nearest = model;
+  for (int32_t byte = std::max(0, model - 1); byte <= std::min(HighestControlByte, model + 1);
+       ++byte) {
+    const double resonance = fit.ResonancesHz[byte];
+    if (std::isnan(resonance)) continue;
+    const double nearestResonance = fit.ResonancesHz[nearest];
+    if (std::isnan(nearestResonance) ||
+        std::fabs(resonance - frequencyHz) < std::fabs(nearestResonance - frequencyHz))
+      nearest = byte;
+  }
+  return nearest;
+}
+
+// Beyond the points' span the fit extrapolates: a few points on one band cannot tell a wrong
+// inductance from a wrong fixed capacitance, which far from the band move the byte opposite
+// ways. Where its play at the byte is more than this, the fit does not know.
+constexpr double TrustedPlaySteps = 0.5;
+
+// The byte among all 256, and whether it had to stay beside the model's.
+std::pair<int32_t, bool> FittedByte(const TCalibrationFit& fit, double frequencyHz) {
+  const int32_t byte = NearestResonanceByte(fit, frequencyHz);
+  if (!OutsidePointSpan(fit, frequencyHz) || !fit.Model.FixedCapacitanceF) return {byte, false};
+  const double playSteps = std::sqrt(BankVarianceF2(fit.CovarianceF2, byte)) / BankStepF;
+  if (!(playSteps > TrustedPlaySteps)) return {byte, false};
+  return {NearestBesideTheModel(fit, frequencyHz), true};
 }
 
 }  // namespace
@@ -258,15 +373,22 @@ TCalibratedByte CalibratedByte(const TCalibrationFit& fit, double frequencyHz) {
   const double fullBankF = BankCapacitanceF(HighestControlByte, fit.StepsF);
   // Half a step either side of the bank's ends still lands on them.
   const bool inBankRange = needF >= -steps[0] / 2 && needF <= fullBankF + steps[0] / 2;
-  if (fit.StepsF) return {NearestResonanceByte(fit, frequencyHz), inBankRange, needF};
+  if (fit.StepsF) {
+    const auto [byte, besideTheModel] = FittedByte(fit, frequencyHz);
+    return {byte, inBankRange, needF, besideTheModel};
+  }
   const double nearest =
       std::clamp(std::floor(needF / BankStepF + 0.5), 0.0, double{HighestControlByte});
-  return {static_cast<int32_t>(nearest), inBankRange, needF};
+  return {static_cast<int32_t>(nearest), inBankRange, needF, false};
 }
 
 std::optional<double> CalibratedResonanceHz(const TCalibrationFit& fit, int32_t byte) {
   if (!fit.Usable()) return std::nullopt;
   return BankResonanceHz(fit.InductanceH, fit.FixedCapacitanceF, byte, fit.StepsF);
+}
+
+bool OutsidePointSpan(const TCalibrationFit& fit, double frequencyHz) {
+  return fit.Usable() && (frequencyHz < fit.LowestPointHz || frequencyHz > fit.HighestPointHz);
 }
 
 std::optional<double> FitUncertaintySteps(const TCalibrationFit& fit, double frequencyHz) {

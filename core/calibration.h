@@ -1,9 +1,9 @@
 // Calibration against the real loop. Its resonance obeys 1 / (4 pi^2 f^2) = L (C + bank(b)),
-// where the bank adds the capacitance of each step whose bit is set in the byte b. One or two
-// points give the straight line bank(b) = b x 4 pF, that is the loop's real inductance L and
-// fixed capacitance C; three or more also fit each step's own capacitance, drawn toward its
-// nominal value where the points say little. The program's own model is a few per cent off,
-// which on the higher bands is many times the loop's bandwidth.
+// where the bank adds the capacitance of each step whose bit is set in the byte b. The points
+// measure the products L C and L c_k; what they do not measure stays the model's: the geometry's
+// inductance, the operator's fixed capacitance and the nominal steps, each within its tolerance.
+// The program's own model is a few per cent off, which on the higher bands is many times the
+// loop's bandwidth.
 #pragma once
 
 #include <array>
@@ -29,6 +29,19 @@ struct TCalibrationPoint {
 // 4 x 2^k pF: the steps the split assumes.
 TBankSteps NominalSteps();
 
+// What the loop is before any point is measured: the geometry's inductance and the operator's
+// fixed capacitance, each a few per cent or picofarads off a real loop. Without a fixed
+// capacitance the points alone say what it is.
+struct TBankPrior {
+  double InductanceH = 0;
+  std::optional<double> FixedCapacitanceF;
+};
+
+// How far the geometry's inductance and the operator's fixed capacitance may be off a real
+// loop, as bounds the true value lies anywhere within.
+inline constexpr double InductanceTolerance = 0.10;
+inline constexpr double FixedCapacitanceToleranceF = 20e-12;
+
 // The bank's unknowns: the fixed capacitance, then the eight steps, bit 0 first.
 inline constexpr int32_t BankUnknowns = 1 + BankStepCount;
 using TBankCovariance = std::array<double, BankUnknowns * BankUnknowns>;  // row-major, F^2
@@ -43,32 +56,60 @@ struct TCalibrationFit {
   // Why a point is left out of a fit: the bank cannot give its byte at its frequency beside the
   // other points', or the steps fitted to the others leave it more than two steps off.
   enum class TPointProblem { None, Contradicting, FarOff };
+  // Why a usable fit is the model's loop, moved only by the points' mean capacitance (or not at
+  // all): what the points alone gave no real loop can be.
+  enum class TCaution {
+    None,
+    NegativeFixedCapacitance,  // the points put the fixed capacitance below zero
+    InductanceFarFromModel,    // the points put the inductance far from the geometry's
+  };
 
   TProblem Problem = TProblem::NoPoints;
+  TCaution Caution = TCaution::None;
   // Meaningful only when Usable().
   double InductanceH = 0;
   double FixedCapacitanceF = 0;
   double RmsErrorHz = 0;  // between each point's frequency and the fit's for its byte
-  // The fitted steps from three points on; none for the line's 4 pF steps.
+  // The fitted steps; none only for FitCalibrationLine's 4 pF steps.
   std::optional<TBankSteps> StepsF;
-  // Of the fixed capacitance and the steps, the points' play and the steps' tolerance.
+  // Of the fixed capacitance and the steps, the points' play and the prior's tolerance.
   TBankCovariance CovarianceF2{};
   // One entry for each point, in their order, when a point is at fault and left out; else empty.
   // A usable fit stands on the points that are not.
   std::vector<TPointProblem> PointProblems;
+  // How far each point's byte resonates from its frequency under the fit, in the capacitance of
+  // 4 pF steps (positive: the loop needs more than the byte gives), left-out points too.
+  std::vector<double> ResidualSteps;
+  // Of the points the fit stands on: how many have their own byte as the fit's byte for their
+  // frequency, and the largest residual.
+  int32_t ExactPoints = 0;
+  double WorstResidualSteps = 0;
+  // The frequencies the points the fit stands on span; beyond them the fit only extrapolates.
+  double LowestPointHz = 0;
+  double HighestPointHz = 0;
+  // What the fit was drawn toward: beyond the points' span it does not stray far from it.
+  TBankPrior Model;
+  // Each byte's resonance under the fit, NaN where it has none: the byte for a frequency is
+  // looked up here, not computed 256 times over.
+  std::array<double, HighestControlByte + 1> ResonancesHz{};
 
   bool Usable() const { return Problem == TProblem::None; }
 };
 
-// With one or two points, today's line: with two distinct bytes the line through them, with one
-// byte the line through the points' mean with the slope modelInductanceH (LoopInductance of the
-// current loop), since one byte says nothing about the slope. With three or more, the steps
-// fitted around that line. A point needs a positive frequency and a byte of 0..255, or the fit
-// is Degenerate.
+// The fit for the points: the products L C and L c_k each drawn toward the prior by its tolerance,
+// so that a few points pin what they measure (the loop's capacitance near their frequencies)
+// and leave the rest near the model, and many points pin every step. Points at fault are named
+// and left out. A fit that puts the fixed capacitance below zero or the inductance far from the
+// geometry's is not used: the model moved by the points' mean capacitance (where that stays
+// real; else the model itself) stands instead, with its Caution. A point needs a positive
+// frequency and a byte of 0..255, or the fit is Degenerate.
+TCalibrationFit FitCalibration(std::span<const TCalibrationPoint> points, const TBankPrior& prior);
+// The same without the operator's fixed capacitance: the points alone say what it is.
 TCalibrationFit FitCalibration(std::span<const TCalibrationPoint> points, double modelInductanceH);
 
-// Today's straight line alone, whatever the number of points: what the steps are measured
-// against.
+// The straight line alone, whatever the number of points: with two distinct bytes the least-
+// squares line through them, with one byte the line through the points' mean with the model's
+// slope. What the fitted steps are measured against.
 TCalibrationFit FitCalibrationLine(std::span<const TCalibrationPoint> points,
                                    double modelInductanceH);
 
@@ -79,11 +120,16 @@ struct TCalibratedByte {
   int32_t Byte = 0;          // see CalibratedByte
   bool InBankRange = false;  // the need lies within half the smallest step of the bank's ends
   double NeedF = 0;          // the capacitance the bank must add
+  // Beyond the points' span where they do not pin the loop: the byte is the model's, or a
+  // neighbour of it.
+  bool BesideTheModel = false;
 };
 
 // The byte for frequencyHz under a usable fit: on the line the nearest whole step (halves up),
 // held within 0..255; with fitted steps the byte, among all 256, whose resonance lies nearest
-// (the smaller byte on a tie), which a split of the need would not always choose. An unusable
+// (the smaller byte on a tie), which a split of the need would not always choose. Beyond the
+// points' span, where the fit's play at that byte exceeds a step, the points do not pin the loop
+// there: the byte is the nearest of the model's byte and its two neighbours. An unusable
 // fit or a frequency that is not a finite positive number gives Byte 0, InBankRange false and
 // NeedF NaN.
 TCalibratedByte CalibratedByte(const TCalibrationFit& fit, double frequencyHz);
@@ -91,6 +137,10 @@ TCalibratedByte CalibratedByte(const TCalibrationFit& fit, double frequencyHz);
 // The frequency the fit puts the loop's resonance at for byte; nothing for an unusable fit, a
 // byte outside 0..255 or one at which the fit leaves no positive capacitance.
 std::optional<double> CalibratedResonanceHz(const TCalibrationFit& fit, int32_t byte);
+
+// Whether frequencyHz lies outside the frequencies of the points a usable fit stands on, where
+// its byte is an extrapolation the operator should hear of when it differs from the model's.
+bool OutsidePointSpan(const TCalibrationFit& fit, double frequencyHz);
 
 // How far the fit's capacitance may be off at the byte CalibratedByte gives for frequencyHz: one
 // standard deviation, in 4 pF steps. Nothing where CalibratedByte gives no byte.

@@ -48,7 +48,8 @@ int32_t CalibratedSearchSpan(double uncertaintySteps, int32_t modelSpan) {
 
 int32_t CalibratedSearchSpan(const TCalibrationFit& fit, double frequencyHz) {
   const int32_t modelSpan = DefaultSearchSpan(frequencyHz, fit.InductanceH);
-  if (!fit.StepsF) return modelSpan;
+  // Where the points do not pin the loop the byte is the model's, and so is its play.
+  if (!fit.StepsF || CalibratedByte(fit, frequencyHz).BesideTheModel) return modelSpan;
   return CalibratedSearchSpan(FitUncertaintySteps(fit, frequencyHz).value_or(HighestControlByte),
                               modelSpan);
 }

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <numbers>
 #include <random>
 #include <span>
@@ -59,6 +60,13 @@ std::vector<TBankCase> Banks() {
   for (unsigned seed = 1; seed <= 64; ++seed)
     banks.push_back({seed, seed % 3 == 0 ? -0.03 : 0.03, (seed % 4) * 3 * pF});
   return banks;
+}
+
+// What the program draws the fit toward: the geometry's inductance and the operator's fixed
+// capacitance.
+TBankPrior ModelPrior() {
+  const TAntennaParameters model = DefaultParameters();
+  return {LoopInductance(model), model.ParasiticCapacitance * model.CapacitanceUnitFactor};
 }
 
 // Where the calibration points and the other frequencies lie.
@@ -148,7 +156,7 @@ TEST_P(SimulatedBankTest, FittedStepsFindTheTrulyBestBytesFarMoreOftenThanTheLin
   int32_t fewestBestBytes = 20;
   for (const TBankCase& c : banks) {
     const TSimulation simulation(c, GetParam());
-    const TCalibrationFit fit = FitCalibration(simulation.Points, modelInductanceH);
+    const TCalibrationFit fit = FitCalibration(simulation.Points, ModelPrior());
     ASSERT_TRUE(fit.Usable()) << c.Seed;
     TScore one;
     simulation.Add(fit, one);
@@ -209,7 +217,7 @@ TEST(SimulatedBankLineTest, FewPointsDoNoWorseThanTheLine) {
       for (const TBankCase& c : Banks()) {
         const TSimulation simulation(c, spread);
         const std::span<const TCalibrationPoint> points(simulation.Points.data(), count);
-        simulation.Add(FitCalibration(points, modelInductanceH), steps);
+        simulation.Add(FitCalibration(points, ModelPrior()), steps);
         simulation.Add(FitCalibrationLine(points, modelInductanceH), line);
       }
       EXPECT_GE(steps.BestBytes, line.BestBytes);
@@ -218,24 +226,64 @@ TEST(SimulatedBankLineTest, FewPointsDoNoWorseThanTheLine) {
   }
 }
 
-// With one or two points nothing says what the steps are: the bytes are the line's, and the
-// search's window the model's.
-TEST(SimulatedBankLineTest, OneOrTwoPointsGiveTheLinesBytes) {
-  const double modelInductanceH = LoopInductance(DefaultParameters());
-  const TSimulation simulation(TBankCase{1, 0.03, 0});
-  for (const size_t count : {1U, 2U}) {
-    const std::span<const TCalibrationPoint> points(simulation.Points.data(), count);
-    const TCalibrationFit fit = FitCalibration(points, modelInductanceH);
-    const TCalibrationFit line = FitCalibrationLine(points, modelInductanceH);
-    ASSERT_TRUE(fit.Usable());
-    EXPECT_FALSE(fit.StepsF.has_value());
-    for (double f = 3e6; f < 30e6; f *= 1.0007) {
-      const TCalibratedByte byte = CalibratedByte(fit, f);
-      const TCalibratedByte lineByte = CalibratedByte(line, f);
-      ASSERT_EQ(byte.Byte, lineByte.Byte) << f;
-      ASSERT_EQ(byte.InBankRange, lineByte.InBankRange) << f;
-      ASSERT_EQ(CalibratedSearchSpan(fit, f), DefaultSearchSpan(f, fit.InductanceH)) << f;
+// How many steps byte lies from the truly best byte: how far the operator would have to trim.
+double StepsOff(const TTrueBank& bank, int32_t byte, double frequencyHz) {
+  return std::abs(byte - bank.BestByte(frequencyHz));
+}
+
+// A few points on one band pin the loop there and leave the rest near the model: beyond their
+// span the calibrated byte is never more than a step further from the best than the model's,
+// on any bank, wherever the band.
+TEST(SimulatedBankLineTest, FewPointsOnOneBandDoNoHarmBeyondIt) {
+  const TBankPrior prior = ModelPrior();
+  TCalibrationFit modelFit =
+      FitCalibrationLine(std::vector<TCalibrationPoint>{{7'000'000, 80}}, prior.InductanceH);
+  modelFit.FixedCapacitanceF = *prior.FixedCapacitanceF;
+  constexpr double bands[][2]{{5.3515e6, 5.3665e6},
+                              {7.0e6, 7.2e6},
+                              {10.1e6, 10.15e6},
+                              {14.0e6, 14.35e6},
+                              {18.068e6, 18.168e6}};
+  for (const size_t count : {2U, 3U, 4U}) {
+    double worseSteps = 0;
+    double calibratedOff = 0;
+    double modelOff = 0;
+    int32_t frequencies = 0;
+    for (const TBankCase& c : Banks()) {
+      const TSimulation simulation(c);
+      const TTrueBank& bank = simulation.Bank;
+      for (const auto& band : bands) {
+        std::vector<TCalibrationPoint> points;
+        for (size_t i = 0; i < count; ++i) {
+          const double f = std::round(band[0] + (band[1] - band[0]) * static_cast<double>(i) /
+                                                    static_cast<double>(count - 1));
+          points.push_back({static_cast<int64_t>(f), bank.BestByte(f)});
+        }
+        const TCalibrationFit fit = FitCalibration(points, prior);
+        ASSERT_TRUE(fit.Usable()) << c.Seed;
+        for (double f = bank.ResonanceHz(250); f < 29.7e6; f *= 1.03) {
+          if (f >= band[0] && f <= band[1]) continue;
+          const double calibrated = StepsOff(bank, CalibratedByte(fit, f).Byte, f);
+          const double modelSteps = StepsOff(bank, CalibratedByte(modelFit, f).Byte, f);
+          if (calibrated - modelSteps > 1.0 + 1e-9 && std::getenv("ZETL_DEBUG_FIT"))
+            std::printf(
+                "seed %u band %.0f f %.0f cal %d model %d best %d off %.1f/%.1f C %.2f L %.4g\n",
+                c.Seed, band[0], f, CalibratedByte(fit, f).Byte, CalibratedByte(modelFit, f).Byte,
+                bank.BestByte(f), calibrated, modelSteps, fit.FixedCapacitanceF / pF,
+                fit.InductanceH / prior.InductanceH);
+          worseSteps = std::max(worseSteps, calibrated - modelSteps);
+          calibratedOff += calibrated;
+          modelOff += modelSteps;
+          ++frequencies;
+        }
+      }
     }
+    std::printf(
+        "%zu points on one band: %.2f steps off beyond it (the model %.2f), at worst %.1f "
+        "steps more than the model\n",
+        count, calibratedOff / frequencies, modelOff / frequencies, worseSteps);
+    EXPECT_LE(worseSteps, 1.0 + 1e-9) << count << " points";
+    EXPECT_LT(calibratedOff, modelOff) << count << " points";
   }
 }
 
@@ -316,20 +364,25 @@ TEST(BadPointTest, FarOffTheOthersStepsIsMarkedAndLeftOut) {
   EXPECT_EQ(*fit.StepsF, *good.StepsF);
 }
 
-// Where the others leave too few points for the steps, the line through them is kept.
-TEST(BadPointTest, WithTooFewPointsLeftTheLineThroughThemIsKept) {
-  const double modelInductanceH = LoopInductance(DefaultParameters());
+// What the others leave stands as if the contradicting point had never been measured, however
+// few: there the line through 30 and 29 MHz one step apart would give a loop of a third of the
+// geometry's inductance; the fit stays near the model instead.
+TEST(BadPointTest, TheFewPointsLeftFitAsIfAloneAndNearTheModel) {
+  const TBankPrior prior = ModelPrior();
   // No bank's steps give 30 and 29 MHz one step apart and 3 MHz one step further.
   const std::vector<TCalibrationPoint> points{{30'000'000, 0}, {29'000'000, 1}, {3'000'000, 2}};
-  const TCalibrationFit fit = FitCalibration(points, modelInductanceH);
+  const TCalibrationFit fit = FitCalibration(points, prior);
   ASSERT_TRUE(fit.Usable());
-  EXPECT_FALSE(fit.StepsF.has_value());
   EXPECT_EQ(fit.PointProblems,
             (std::vector{TCalibrationFit::TPointProblem::None, TCalibrationFit::TPointProblem::None,
                          TCalibrationFit::TPointProblem::Contradicting}));
-  const TCalibrationFit line = FitCalibrationLine(std::span(points).first(2), modelInductanceH);
-  EXPECT_EQ(fit.InductanceH, line.InductanceH);
-  EXPECT_EQ(fit.FixedCapacitanceF, line.FixedCapacitanceF);
+  const TCalibrationFit alone = FitCalibration(std::span(points).first(2), prior);
+  EXPECT_EQ(fit.InductanceH, alone.InductanceH);
+  EXPECT_EQ(fit.FixedCapacitanceF, alone.FixedCapacitanceF);
+  EXPECT_EQ(fit.StepsF, alone.StepsF);
+  EXPECT_NEAR(fit.InductanceH / prior.InductanceH, 1, 0.25);
+  EXPECT_LT(FitCalibrationLine(std::span(points).first(2), prior.InductanceH).InductanceH,
+            0.4 * prior.InductanceH);
 }
 
 }  // namespace

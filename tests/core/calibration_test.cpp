@@ -104,9 +104,10 @@ TEST_P(KnownLoopTest, QuantisedPointsGiveTheLoopBack) {
   }
 }
 
-// Frequencies measured exactly at each byte's resonance lie on the line: the fit is exact
-// but for the rounding to whole hertz, which the highest point magnifies to a few hertz.
-TEST_P(KnownLoopTest, ExactResonancesGiveTheLoopExactly) {
+// Frequencies measured exactly at each byte's resonance: the fit puts every point's byte within
+// a small part of a step of its frequency, and gives the loop back. (A point only says its byte
+// was best, half a step either way, so the model's inductance still pulls a little.)
+TEST_P(KnownLoopTest, ExactResonancesGiveTheLoopBack) {
   const TTrueLoop& loop = GetParam().Loop;
   std::vector<TCalibrationPoint> points;
   for (const int32_t byte : {3, 40, 90, 200}) {
@@ -114,12 +115,12 @@ TEST_P(KnownLoopTest, ExactResonancesGiveTheLoopExactly) {
   }
   const TCalibrationFit fit = FitCalibration(points, ModelInductance());
   ASSERT_TRUE(fit.Usable());
-  EXPECT_NEAR(fit.InductanceH, loop.InductanceH, loop.InductanceH * 1e-6);
-  EXPECT_NEAR(fit.FixedCapacitanceF, loop.FixedCapacitanceF, 0.001 * pF);
-  EXPECT_LT(fit.RmsErrorHz, 10.0);
-  const std::optional<double> f = CalibratedResonanceHz(fit, 120);
-  ASSERT_TRUE(f.has_value());
-  EXPECT_NEAR(*f, loop.ResonanceHz(120), 10.0);
+  EXPECT_NEAR(fit.InductanceH, loop.InductanceH, loop.InductanceH * 0.01);
+  EXPECT_NEAR(fit.FixedCapacitanceF, loop.FixedCapacitanceF, BankStepF / 2);
+  EXPECT_EQ(fit.ExactPoints, 4);
+  EXPECT_LT(fit.WorstResidualSteps, 0.1);
+  for (const int32_t byte : {20, 120, 160})
+    EXPECT_EQ(CalibratedByte(fit, loop.ResonanceHz(byte)).Byte, byte) << byte;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -137,18 +138,18 @@ INSTANTIATE_TEST_SUITE_P(
                   {5.36 * MHz, 7.0 * MHz, 18.1 * MHz}}),
     [](const auto& row) { return std::string(row.param.Name); });
 
-// ---- One byte: the model's slope through the points ----
+// ---- One byte: the fit pins its resonance and keeps the model's inductance ----
 
 TEST(CalibrationFitTest, OnePointPinsTheResonanceAtItsByte) {
   const TCalibrationPoint point{7'030'000, 80};
   const TCalibrationFit fit = FitCalibration(std::vector{point}, ModelInductance());
   ASSERT_TRUE(fit.Usable());
-  EXPECT_EQ(fit.InductanceH, ModelInductance());
-  EXPECT_NEAR(*CalibratedResonanceHz(fit, 80), 7'030'000, 0.01);
-  EXPECT_LT(fit.RmsErrorHz, 0.01);
-  const TCalibratedByte byte = CalibratedByte(fit, 7'030'000);
-  EXPECT_EQ(byte.Byte, 80);
-  EXPECT_NEAR(byte.NeedF, 80 * BankStepF, 1e-6 * pF);
+  EXPECT_NEAR(fit.InductanceH, ModelInductance(), 0.01 * ModelInductance());
+  // Within a hundredth of the 2 pF a best byte leaves open.
+  EXPECT_NEAR(*CalibratedResonanceHz(fit, 80), 7'030'000, 7'030'000 * 0.01 * 2 / 344 / 2);
+  EXPECT_EQ(fit.ExactPoints, 1);
+  EXPECT_LT(fit.WorstResidualSteps, 0.01);
+  EXPECT_EQ(CalibratedByte(fit, 7'030'000).Byte, 80);
 }
 
 TEST(CalibrationFitTest, SameByteAtSeveralFrequenciesTakesTheirMean) {
@@ -156,11 +157,28 @@ TEST(CalibrationFitTest, SameByteAtSeveralFrequenciesTakesTheirMean) {
   const std::vector<TCalibrationPoint> points{{7'000'000, 80}, {7'040'000, 80}};
   const TCalibrationFit fit = FitCalibration(points, ModelInductance());
   ASSERT_TRUE(fit.Usable());
-  EXPECT_EQ(fit.InductanceH, ModelInductance());
+  EXPECT_NEAR(fit.InductanceH, ModelInductance(), 0.01 * ModelInductance());
   const double f = *CalibratedResonanceHz(fit, 80);
   EXPECT_GT(f, 7'015'000);
   EXPECT_LT(f, 7'025'000);
-  EXPECT_NEAR(fit.RmsErrorHz, 20'000, 100);
+  // The band's 40 kHz is about 3.9 pF there, a step: each end lies half a step from the middle.
+  ASSERT_EQ(fit.ResidualSteps.size(), 2U);
+  EXPECT_NEAR(fit.ResidualSteps[0], 0.49, 0.05);
+  EXPECT_NEAR(fit.ResidualSteps[1], -0.49, 0.05);
+  EXPECT_EQ(fit.ExactPoints, 2);
+}
+
+// Points no real loop can give (here a fixed capacitance 30 pF below zero, on three bands) are
+// not extrapolated from: the fit is the model's loop, and says why.
+TEST(CalibrationFitTest, APhysicallyAbsurdFitStaysTheModelAndSaysWhy) {
+  const TTrueLoop impossible{ModelInductance(), -30 * pF};
+  const std::vector<TCalibrationPoint> points =
+      impossible.MeasuredPoints({4.2 * MHz, 7.1 * MHz, 14.1 * MHz});
+  const TCalibrationFit fit = FitCalibration(points, TBankPrior{ModelInductance(), 0.0});
+  ASSERT_TRUE(fit.Usable());
+  EXPECT_EQ(fit.Caution, TCalibrationFit::TCaution::NegativeFixedCapacitance);
+  EXPECT_EQ(fit.InductanceH, ModelInductance());
+  EXPECT_EQ(fit.FixedCapacitanceF, 0);
 }
 
 // ---- Refused fits: the program's own model stays in use ----
