@@ -253,6 +253,10 @@ void TForm1::ShowCalculation() {
 // from elsewhere is shown in the bank; a retune as the Calculate command would show it, with
 // its frequency in the entry in the largest unit that holds it whole. No box.
 void TForm1::ShowLineByte(const zetl::TLineByte& byte) {
+  // A port that did not open is named on standard error too, for a window started from a
+  // terminal, where the box is not all one sees; a retune shows no box at all.
+  if (byte.Result.Status == zetl::TCommandStatus::PortUnavailable && byte.Result.Cause)
+    std::fprintf(stderr, "zetl: %s\n", Text(*byte.Result.Cause, zetl::TLanguage::English).c_str());
   switch (byte.Source) {
     case zetl::TByteSource::Calculate:
     case zetl::TByteSource::Resend:

@@ -140,7 +140,7 @@ void TFollowGroup::ShowStatus() {
                          .arg(status.LastRetuneAt->toString(QStringLiteral("HH:mm:ss")))
                          .arg(status.LastRetuneByte);
     if (status.LastPortStep && !status.LastPortStep->Done() &&
-        !status.LastPortStep->Message.empty())
+        status.LastPortStep->Status != zetl::TCommandStatus::NotSent)
       retune += QStringLiteral(" (") + zetl::app::LocalText(*status.LastPortStep) + u')';
     lines << retune;
   }

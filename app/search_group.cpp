@@ -114,9 +114,8 @@ void TSearchGroup::OnFinished(zetl::TSearchOutcome outcome) {
   Progress->setValue(100);
   const zetl::TResonanceSearch* search = Searcher.Record();
   if (search == nullptr) return;
-  QString text = Text(zetl::app::WindowLanguage() == zetl::TLanguage::English
-                          ? zetl::EnglishText(outcome, *search)
-                          : zetl::CzechText(outcome, *search, zetl::CurrentDecimalSeparator()));
+  QString text = Text(
+      zetl::Text(outcome, *search, zetl::CurrentDecimalSeparator(), zetl::app::WindowLanguage()));
   if (outcome == zetl::TSearchOutcome::PortFailed)
     text += u' ' + zetl::app::LocalText(Searcher.LastPut());
   // While learning, a clear peak is a point of the calibration.

@@ -15,6 +15,7 @@
 
 #include "calibration_text.h"
 #include "command_status_text.h"
+#include "error_text.h"
 #include "errors.h"
 #include "file_fault_text.h"
 #include "number_text.h"
@@ -226,7 +227,7 @@ void TTuningWindow::ShowReadout() {
   try {
     readout = Loop.Readout(Power->value());
   } catch (const zetl::Exception& error) {
-    Readout->setText(tr("Hodnoty nelze spočítat: ") + zetl::app::LocalText(error));
+    Readout->setText(tr("Hodnoty nelze spočítat: ") + zetl::app::LocalText(zetl::ErrorOf(error)));
     Warnings->clear();
     return;
   }
@@ -275,14 +276,15 @@ void TTuningWindow::ShowCalibration() {
     FitSummary->setText(Text(zetl::FitSummary(fit, separator, language)));
     StepsSummary->setText(Text(zetl::StepsSummary(fit, separator, language)));
   } else {
-    FitSummary->setText(tr("Kalibraci nelze použít: ") + zetl::app::LocalText(fit.Problem));
+    FitSummary->setText(tr("Kalibraci nelze použít: ") +
+                        zetl::app::Sentence(zetl::app::LocalText(fit.Problem)));
     StepsSummary->clear();
   }
   QStringList notes;
   // Each time, since every calculation then sends the model's byte.
   if (calibration.InUse && !fit.Usable())
     notes << tr("Kalibrace je zapnutá, ale nelze ji použít; krok se počítá z modelu.") + u' ' +
-                 zetl::app::LocalText(fit.Problem);
+                 zetl::app::Sentence(zetl::app::LocalText(fit.Problem));
   if (!calibration.InvalidEntries.empty()) {
     QStringList entries;
     for (const std::string& entry : calibration.InvalidEntries) entries << Text(entry);

@@ -7,7 +7,9 @@
 #include <optional>
 
 #include "calibration_json.h"
+#include "command_status_text.h"
 #include "commands.h"
+#include "error_text.h"
 #include "errors.h"
 #include "exit_status.h"
 #include "frequency_text.h"
@@ -160,9 +162,10 @@ int RunCalc(const QCommandLineParser& parser, const TOptions& options, const QSt
   if (!result.Done()) {
     // A diameter of zero or less faults in the arithmetic; say what is wrong with the loop.
     PrintError(HasInductance(p)
-                   ? QString::fromStdString("The calculation failed: " + result.Message) + " (" +
-                         LimitsText(p) + ")."
-                   : QString::fromStdString(NoInductanceSentence(p)) + ".");
+                   ? QString::fromStdString("The calculation failed: " +
+                                            Text(result, TLanguage::English)) +
+                         " (" + LimitsText(p) + ")."
+                   : QString::fromStdString(Text(NoInductanceOf(p), TLanguage::English)) + ".");
     return ExitRefused;
   }
   if (const QString warning = CalibrationNotUsedWarning(loop); !warning.isEmpty())

@@ -27,14 +27,13 @@ void PrintCalibration(const TLoopController& loop) {
           << " Hz";
     if (const auto problem = PointProblem(fit, index++);
         problem != TCalibrationFit::TPointProblem::None)
-      out << "  " << QString::fromUtf8(EnglishText(problem));
+      out << "  " << QString::fromUtf8(Text(problem, TLanguage::English));
     out << "\n";
   }
   if (fit.Usable())
-    out << QString::fromStdString(EnglishFitSummary(fit)) << "\n"
-        << QString::fromStdString(EnglishStepsSummary(fit)) << "\n";
+    for (const std::string& line : FitListing(fit)) out << QString::fromStdString(line) << "\n";
   else
-    out << "not usable: " << QString::fromUtf8(EnglishText(fit.Problem)) << "\n";
+    out << "not usable: " << QString::fromUtf8(Text(fit.Problem, TLanguage::English)) << "\n";
   out << "in use: "
       << (loop.CalibrationApplies()  ? "yes"
           : loop.Calibration().InUse ? "switched on, but not usable"

@@ -9,7 +9,7 @@ namespace zetl::cli {
 QString CalibrationNotUsedWarning(const TLoopController& loop) {
   if (!loop.Calibration().InUse || loop.CalibrationApplies()) return {};
   return "The calibration is switched on but not used, so the byte comes from the model: " +
-         QString::fromUtf8(EnglishText(loop.CalibrationFit().Problem)) + ".";
+         QString::fromUtf8(Text(loop.CalibrationFit().Problem, TLanguage::English)) + ".";
 }
 
 QJsonObject CalibrationJson(const TLoopController& loop) {
@@ -21,7 +21,7 @@ QJsonObject CalibrationJson(const TLoopController& loop) {
                      {"byte", point.Byte}};
     if (const auto problem = PointProblem(fit, index++);
         problem != TCalibrationFit::TPointProblem::None)
-      json.insert("problem", QString::fromUtf8(EnglishText(problem)));
+      json.insert("problem", QString::fromUtf8(Text(problem, TLanguage::English)));
     points.append(json);
   }
   QJsonArray steps;
@@ -33,7 +33,8 @@ QJsonObject CalibrationJson(const TLoopController& loop) {
                    {"fixed_capacitance_f", figure(fit.FixedCapacitanceF)},
                    {"steps_pf", fit.Usable() ? QJsonValue(steps) : QJsonValue()},
                    {"rms_error_hz", figure(fit.RmsErrorHz)}};
-  if (!fit.Usable()) json.insert("problem", QString::fromUtf8(EnglishText(fit.Problem)));
+  if (!fit.Usable())
+    json.insert("problem", QString::fromUtf8(Text(fit.Problem, TLanguage::English)));
   return json;
 }
 

@@ -10,8 +10,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Serial.h"
 #include "atomic_file.h"
+#include "command_status_text.h"
 #include "exit_status.h"
 #include "file_fault_text.h"
 #include "follow_settings.h"
@@ -142,8 +142,8 @@ std::optional<int32_t> ParseByte(const std::string& text) {
 }
 
 int SettingsNotWritten(const TCommandResult& result) {
-  std::string sentence = result.Message;
-  if (result.FileFault) sentence += ": " + EnglishText(result.FileFault);
+  std::string sentence = Text(result, TLanguage::English);
+  if (result.FileFault) sentence += ": " + Text(result.FileFault, TLanguage::English);
   PrintError(QString::fromStdString(sentence) + ".");
   return result.FileFault ? ExitSettingsNotWritten : ExitUsage;
 }
@@ -184,11 +184,16 @@ std::optional<TLanguage> LanguageOption(const QCommandLineParser& parser, const 
   return choice.Language;
 }
 
+void PrintPortCause(const TCommandResult& result) {
+  if (result.Status == TCommandStatus::PortUnavailable && result.Cause)
+    PrintError(QString::fromStdString(Text(*result.Cause, TLanguage::English)));
+}
+
 bool OpenConfiguredPort(TLoopController& loop, TLanguage language) {
-  // The port prints the device and the reason on standard error itself.
-  if (loop.OpenPort().Done()) return true;
-  PrintError(QString::fromStdString(PortUnavailableText(loop.Parameters().PortNumber, language)) +
-             ".");
+  const TCommandResult opened = loop.OpenPort();
+  if (opened.Done()) return true;
+  PrintPortCause(opened);
+  PrintError(QString::fromStdString(Text(opened, language)) + ".");
   return false;
 }
 
@@ -196,7 +201,8 @@ int SendOnConfiguredPort(TLoopController& loop, TLanguage language) {
   if (!OpenConfiguredPort(loop, language)) return ExitPortFailure;
   const TCommandResult sent = loop.SendControlByte();
   if (sent.Status == TCommandStatus::SendFailed) {
-    PrintError(QString::fromStdString("The byte was not sent: " + EnglishText(*sent.Cause) + "."));
+    PrintError(QString::fromStdString(
+        "The byte was not sent: " + Text(*sent.Cause, TLanguage::English) + "."));
     return ExitPortFailure;
   }
   if (!sent.Done()) {

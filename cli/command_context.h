@@ -94,8 +94,11 @@ std::optional<int32_t> ParseByte(const std::string& text);
 // A change of the settings file that was refused, with its cause; returns the exit status.
 int SettingsNotWritten(const TCommandResult& result);
 
-// Opens the configured port; false, with "Port COMn is not available" in the language printed,
-// when it cannot.
+// The device and why the port did not open, on standard error, for a result that says so.
+void PrintPortCause(const TCommandResult& result);
+
+// Opens the configured port; false, with the cause and "Port COMn is not available" in the
+// language printed, when it cannot.
 bool OpenConfiguredPort(TLoopController& loop, TLanguage language);
 
 // The port step of a command line send: opens the configured port and sends ControlByte.

@@ -72,18 +72,17 @@ std::optional<int64_t> RigFrequency(TRigLink& link, const TRigAddress& address) 
     failed = !hz;
     wait.quit();
   });
-  const auto state =
-      QObject::connect(&link, &TRigLink::StateChanged,
-                       [&](TRigLinkState now, TRigLinkReason reason, const QString& detail) {
-                         if (now != TRigLinkState::BackingOff && now != TRigLinkState::Disconnected)
-                           return;
-                         PrintError(QStringLiteral("No rig at %1: %2%3.")
-                                        .arg(QString::fromStdString(FormatRigAddress(address)))
-                                        .arg(QString::fromUtf8(EnglishText(reason).data()))
-                                        .arg(detail.isEmpty() ? QString() : " (" + detail + ")"));
-                         failed = true;
-                         wait.quit();
-                       });
+  const auto state = QObject::connect(
+      &link, &TRigLink::StateChanged,
+      [&](TRigLinkState now, TRigLinkReason reason, const QString& detail) {
+        if (now != TRigLinkState::BackingOff && now != TRigLinkState::Disconnected) return;
+        PrintError(QStringLiteral("No rig at %1: %2%3.")
+                       .arg(QString::fromStdString(FormatRigAddress(address)))
+                       .arg(QString::fromUtf8(Text(reason, TLanguage::English).data()))
+                       .arg(detail.isEmpty() ? QString() : " (" + detail + ")"));
+        failed = true;
+        wait.quit();
+      });
   link.Start(address, DefaultPollIntervalMs);
   wait.exec();
   QObject::disconnect(polled);
@@ -116,9 +115,9 @@ int OutcomeStatus(TSearchOutcome outcome) {
 void SayOutcome(const TResonanceSearcher& searcher, const TResonanceSearch& search,
                 TSearchOutcome outcome) {
   if (outcome == TSearchOutcome::ClearPeak) return;
-  std::string sentence = EnglishText(outcome, search);
+  std::string sentence = Text(outcome, search, ".", TLanguage::English);
   if (outcome == TSearchOutcome::PortFailed)
-    sentence = "The byte was not sent: " + EnglishText(searcher.LastPut()) +
+    sentence = "The byte was not sent: " + Text(searcher.LastPut(), TLanguage::English) +
                "; the relays stay as they are.";
   PrintError(QString::fromStdString(sentence));
 }
@@ -193,7 +192,7 @@ int RunTune(const QCommandLineParser& parser, const TOptions& options, const QSt
   if (forecast.Status != TCommandStatus::Done) {
     PrintError(QStringLiteral("The rig's frequency %1 Hz has no byte: %2.")
                    .arg(*hz)
-                   .arg(QString::fromStdString(EnglishText(forecast.Status, forecast.Message))));
+                   .arg(QString::fromStdString(Text(forecast, TLanguage::English))));
     return ExitRefused;
   }
   if (!OpenConfiguredPort(loop, language)) return ExitPortFailure;
@@ -209,7 +208,7 @@ int RunTune(const QCommandLineParser& parser, const TOptions& options, const QSt
   QObject::connect(&searcher, &TResonanceSearcher::Finished, [] { QCoreApplication::exit(0); });
   if (const TByteForecast started = searcher.Start(*hz, *settings);
       started.Status != TCommandStatus::Done) {
-    PrintError(QString::fromStdString(EnglishText(started.Status, started.Message)) + ".");
+    PrintError(QString::fromStdString(Text(started, TLanguage::English)) + ".");
     return ExitRefused;
   }
   if (searcher.Running()) QCoreApplication::exec();

@@ -14,9 +14,8 @@ namespace zetl {
 
 namespace {
 
-TCommandResult Failure(TCommandStatus status, const std::exception& error) {
-  TCommandResult result{status, error.what(), {}};
-  result.EnglishMessage = OwnEnglish(error);
+TCommandResult Failure(const std::exception& error) {
+  TCommandResult result{TCommandStatus::Failed, ErrorOf(error)};
   if (const auto* refused = dynamic_cast<const EIniFileException*>(&error))
     result.FileFault = refused->Fault();
   return result;
@@ -66,7 +65,7 @@ TApplyResult TLoopController::Apply(const TApplyEntries& entries, const std::str
     p.AutoSend = entries.AutoSend ? 1 : 0;
     SaveSettings(settingsPath, p);
   } catch (const Exception& error) {
-    result.Result = Failure(TCommandStatus::Failed, error);
+    result.Result = Failure(error);
   }
   return result;
 }
@@ -98,7 +97,7 @@ TCommandResult TLoopController::CalculateOn(TAntennaParameters& p,
         return {TCommandStatus::OutOfRange, {}};
     }
   } catch (const Exception& error) {
-    return Failure(TCommandStatus::Failed, error);
+    return Failure(error);
   }
   if (CalibrationApplies()) p.ControlByte = CalibratedByte(CalibrationFit(), p.Frequency).Byte;
   return {};
@@ -116,7 +115,7 @@ TCommandResult TLoopController::OpenPort() {
   try {
     Port_ = std::make_unique<TSerial>(p.PortNumber, p.BaudRate, DevicePath());
   } catch (const TSerialException& error) {
-    TCommandResult result{TCommandStatus::PortUnavailable, error.what(), error.Cause};
+    TCommandResult result{TCommandStatus::PortUnavailable, {}, error.Cause};
     result.PortNumber = p.PortNumber;
     return result;
   }
@@ -150,13 +149,11 @@ TCommandResult TLoopController::SendOnPort() {
   const int32_t port = Parameters_.PortNumber;
   TCommandResult result;
   if (!Port_) {
-    result = {TCommandStatus::NoPortHeld, PortUnavailableText(port, TLanguage::Czech)};
+    result = {TCommandStatus::NoPortHeld, {}};
   } else {
     const TSendResult sent = Port_->SendByte(ControlByteOnLine(Parameters_.ControlByte));
     if (sent.Outcome == TSendResult::TimedOut) return {TCommandStatus::NotSent, {}};
-    if (sent.Outcome == TSendResult::Failed)
-      result = {TCommandStatus::SendFailed, PortWriteFailedText(port, TLanguage::Czech),
-                sent.Cause};
+    if (sent.Outcome == TSendResult::Failed) result = {TCommandStatus::SendFailed, {}, sent.Cause};
   }
   result.PortNumber = port;
   return result;

@@ -16,6 +16,7 @@
 #include "antenna_parameters.h"
 #include "calibration.h"
 #include "calibration_settings.h"
+#include "error_text.h"
 #include "errors.h"
 #include "port_fault.h"
 #include "settings.h"
@@ -39,28 +40,25 @@ enum class TCommandStatus {
   SendFailed,       // the line refused the byte with an error, as when the device is gone
   OutOfBankRange,   // no byte of the bank tunes the loop to the frequency
   NoCalculation,    // the command needs an accepted calculation first
+  Searching,        // a resonance search is running already
 };
 
+// What a command came to, as values its reader says in its own language
+// (command_status_text.h).
 struct TCommandResult {
   TCommandResult() = default;
-  TCommandResult(TCommandStatus status, std::string message,
+  TCommandResult(TCommandStatus status, TError error,
                  std::optional<TPortCause> cause = std::nullopt, TFileFault fileFault = {})
-      : Status(status),
-        Message(std::move(message)),
-        Cause(std::move(cause)),
-        FileFault(fileFault) {}
+      : Status(status), Error(std::move(error)), Cause(std::move(cause)), FileFault(fileFault) {}
 
   TCommandStatus Status = TCommandStatus::Done;
-  // The error's text, for Failed, PortUnavailable, NoPortHeld and SendFailed.
-  std::string Message;
-  // The same in English, for an error whose own words are Czech; empty otherwise.
-  std::string EnglishMessage;
+  // The error, for Failed: a conversion, arithmetic, geometry or settings write.
+  TError Error;
   // Why the port failed, for PortUnavailable and SendFailed.
   std::optional<TPortCause> Cause;
   // Why the settings file was not written, for a Failed write.
   TFileFault FileFault;
-  // The port, for PortUnavailable, NoPortHeld and SendFailed, so that their text can be said
-  // in either language.
+  // The port, for PortUnavailable, NoPortHeld and SendFailed.
   int32_t PortNumber = 0;
 
   bool Done() const { return Status == TCommandStatus::Done; }
@@ -87,10 +85,10 @@ struct TApplyResult {
 
 // The byte a frequency would get, worked out without touching the loop or the port.
 struct TByteForecast {
-  TCommandStatus Status = TCommandStatus::Done;  // Done, OutOfRange, OutOfBankRange or Failed
+  TCommandStatus Status = TCommandStatus::Done;  // Done, OutOfRange, OutOfBankRange, Failed
+                                                 // or Searching
   int32_t Byte = 0;
-  std::string Message;              // the error's text for Failed
-  std::string EnglishMessage = {};  // the same in English, where its own words are Czech
+  TError Error = {};  // for Failed
 };
 
 // Who put a byte on the line.

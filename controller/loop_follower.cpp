@@ -107,9 +107,9 @@ void TLoopFollower::OnLineByte(const TLineByte& byte) {
   } else if (!byte.Result.Done()) {
     emit Changed(QStringLiteral("byte %1 not sent: %2")
                      .arg(byte.Byte)
-                     .arg(byte.Result.Message.empty()
+                     .arg(byte.Result.Status == TCommandStatus::NotSent
                               ? QStringLiteral("the port did not take it in time")
-                              : QString::fromStdString(EnglishText(byte.Result))));
+                              : QString::fromStdString(Text(byte.Result, TLanguage::English))));
   } else {
     SayOnlyCalculating();
   }
@@ -137,8 +137,8 @@ void TLoopFollower::OnStateChanged(TRigLinkState state, TRigLinkReason reason,
     Status_.Ptt = TPtt::Unknown;
     FrequencyError_ = 0;
   }
-  QString line = QString::fromUtf8(EnglishText(reason).data(),
-                                   static_cast<qsizetype>(EnglishText(reason).size()));
+  const std::string_view said = Text(reason, TLanguage::English);
+  QString line = QString::fromUtf8(said.data(), static_cast<qsizetype>(said.size()));
   line += QStringLiteral(" (%1)").arg(QString::fromStdString(FormatRigAddress(Settings_.Address)));
   if (!detail.isEmpty()) line += QStringLiteral(": ") + detail;
   emit Changed(line);

@@ -18,7 +18,7 @@ TCommandResult TLoopController::TuneToNearest(double powerW) {
   try {
     readout = Readout(powerW);
   } catch (const Exception& error) {
-    return {TCommandStatus::Failed, error.what()};
+    return {TCommandStatus::Failed, ErrorOf(error)};
   }
   if (!readout) return {TCommandStatus::NoCalculation, {}};
   if (!readout->NearestByte) return {TCommandStatus::OutOfBankRange, {}};
@@ -53,7 +53,7 @@ TByteForecast TLoopController::ByteFor(int64_t hz) const {
   TAntennaParameters p = Parameters_;
   const TCommandResult result =
       CalculateOn(p, [hz](TAntennaParameters& q) { return zetl::CalculateHz(q, hz); });
-  if (!result.Done()) return {result.Status, 0, result.Message, result.EnglishMessage};
+  if (!result.Done()) return {result.Status, 0, result.Error};
   try {
     const bool inBankRange =
         CalibrationApplies()
@@ -61,7 +61,7 @@ TByteForecast TLoopController::ByteFor(int64_t hz) const {
             : TuningReadout(ReadoutInputFor(p, DefaultTransmitterPowerW)).InBankRange;
     if (!inBankRange) return {TCommandStatus::OutOfBankRange, p.ControlByte, {}};
   } catch (const Exception& error) {
-    return {TCommandStatus::Failed, p.ControlByte, error.what(), OwnEnglish(error)};
+    return {TCommandStatus::Failed, p.ControlByte, ErrorOf(error)};
   }
   return {TCommandStatus::Done, p.ControlByte, {}};
 }
@@ -94,9 +94,9 @@ TCommandResult TLoopController::WriteCalibration(const std::string& settingsPath
   try {
     Calibration_ = LoadCalibration(UpdateIniFile(settingsPath, write));
   } catch (const EIniFileException& error) {
-    return {TCommandStatus::Failed, error.what(), std::nullopt, error.Fault()};
+    return {TCommandStatus::Failed, ErrorOf(error), std::nullopt, error.Fault()};
   } catch (const Exception& error) {
-    return {TCommandStatus::Failed, error.what()};
+    return {TCommandStatus::Failed, ErrorOf(error)};
   }
   return {};
 }

@@ -46,7 +46,7 @@ int32_t TResonanceSearcher::DefaultSpan(const TLoopController& loop, double hz) 
 }
 
 TByteForecast TResonanceSearcher::Start(int64_t hz, const TSearchSettings& settings) {
-  if (Running_) return {TCommandStatus::Failed, 0, "A search is already running."};
+  if (Running_) return {TCommandStatus::Searching, 0};
   const TByteForecast forecast = Loop.ByteFor(hz);
   if (forecast.Status != TCommandStatus::Done) return forecast;
   TSearchStart start{hz, forecast.Byte, {}, settings.SpanSteps, settings};
@@ -54,7 +54,7 @@ TByteForecast TResonanceSearcher::Start(int64_t hz, const TSearchSettings& setti
     start.ResonanceOf = ResonanceOf(Loop);
     if (start.SpanSteps <= 0) start.SpanSteps = DefaultSpan(Loop, static_cast<double>(hz));
   } catch (const Exception& error) {
-    return {TCommandStatus::Failed, 0, error.what(), OwnEnglish(error)};
+    return {TCommandStatus::Failed, 0, ErrorOf(error)};
   }
 
   Search_ = std::make_unique<TResonanceSearch>(std::move(start));

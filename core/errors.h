@@ -6,8 +6,6 @@
 #include <string>
 #include <utility>
 
-#include "language.h"
-
 namespace zetl {
 
 class Exception : public std::runtime_error {
@@ -40,30 +38,23 @@ class EOverflow : public EMathError {
   EOverflow() : EMathError("Floating point overflow") {}
 };
 
-// A loop whose diameters give no positive inductance: no capacitance can tune it. The
-// message, in Czech for the window, names both diameters; English() says the same.
-class ENoInductance : public Exception {
- public:
-  ENoInductance(const std::string& czech, std::string english)
-      : Exception(czech), English_(std::move(english)) {}
-  const std::string& English() const { return English_; }
-
- private:
-  std::string English_;
+// The figures of a loop whose diameters give no positive inductance, in millimetres.
+struct TNoInductance {
+  double LoopDiameterMm = 0;
+  double WireDiameterMm = 0;
 };
 
-// The English of an error whose message is Czech; empty for the others, which speak English
-// as the program always has.
-inline std::string OwnEnglish(const std::exception& error) {
-  const auto* czech = dynamic_cast<const ENoInductance*>(&error);
-  return czech ? czech->English() : std::string();
-}
+// A loop whose diameters give no positive inductance: no capacitance can tune it. The
+// message, in Czech for the window, names both diameters; Loop() holds them, for the same
+// text in another language (error_text.h).
+class ENoInductance : public Exception {
+ public:
+  explicit ENoInductance(TNoInductance loop);
+  const TNoInductance& Loop() const { return Loop_; }
 
-// An error's words in the language.
-inline std::string Text(const std::exception& error, TLanguage language) {
-  std::string english = language == TLanguage::English ? OwnEnglish(error) : std::string();
-  return english.empty() ? error.what() : english;
-}
+ private:
+  TNoInductance Loop_;
+};
 
 // A tuning readout asked for on figures no loop can have.
 class EReadoutInput : public Exception {

@@ -1,5 +1,5 @@
-// How a resonance search ended, as the operator reads it: Czech in the window, English on
-// the command line, with the figures of the search where the outcome has them.
+// How a resonance search ended, as the operator reads it in the window's language or on the
+// command line, with the figures of the search where the outcome has them.
 #pragma once
 
 #include <string>
@@ -10,10 +10,7 @@
 
 namespace zetl {
 
-std::string CzechText(TSearchOutcome outcome, const TResonanceSearch& search,
-                      std::string_view decimalSeparator);
-std::string EnglishText(TSearchOutcome outcome, const TResonanceSearch& search);
-// The window's text in its language, with the given decimal separator in either.
+// The outcome's sentence in the language, with the given decimal separator in the peak's height.
 std::string Text(TSearchOutcome outcome, const TResonanceSearch& search,
                  std::string_view decimalSeparator, TLanguage language);
 

@@ -1,8 +1,6 @@
 #include "tuning.h"
 
-#include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "errors.h"
 #include "frequency_text.h"
@@ -64,8 +62,7 @@ double ComputeResonance(TAntennaParameters& p) {
   p.WireResistance = Stored(Divide(p.WireLength, TwoPi * wireRadius * sigma * p.SkinDepth));
   p.Inductance = LoopInductance(p);
   // A negative inductance would give a negative capacitance and an empty bank, sent as such.
-  if (!(p.Inductance > 0))
-    throw ENoInductance(NoInductanceText(p), NoInductanceText(p, TLanguage::English));
+  if (!(p.Inductance > 0)) throw ENoInductance(NoInductanceOf(p));
   p.Capacitance = Stored(Divide(1, f * f * FourPiSquared * p.Inductance));
   return Stored(p.Capacitance -
                 p.ParasiticCapacitance * static_cast<long double>(p.CapacitanceUnitFactor));
@@ -117,31 +114,8 @@ bool HasInductance(const TAntennaParameters& p) {
   }
 }
 
-namespace {
-
-// A diameter in millimetres, with up to six significant digits and the given decimal mark.
-std::string Millimetres(int32_t diameter, double unitFactor, char decimalMark) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.6g", diameter * unitFactor * 1000);
-  std::string result = text;
-  std::replace(result.begin(), result.end(), '.', decimalMark);
-  return result + " mm";
-}
-
-}  // namespace
-
-std::string NoInductanceText(const TAntennaParameters& p, TLanguage language) {
-  if (language == TLanguage::English) return NoInductanceSentence(p);
-  return "Smyčka o průměru " + Millimetres(p.LoopDiameter, p.LoopUnitFactor, ',') +
-         " s vodičem o průměru " + Millimetres(p.WireDiameter, p.WireUnitFactor, ',') +
-         " nemá kladnou indukčnost: průměr smyčky musí být větší než 0,72 průměru vodiče";
-}
-
-std::string NoInductanceSentence(const TAntennaParameters& p) {
-  return "A loop of " + Millimetres(p.LoopDiameter, p.LoopUnitFactor, '.') + " with a wire of " +
-         Millimetres(p.WireDiameter, p.WireUnitFactor, '.') +
-         " has no positive inductance: both diameters must be above zero and the loop more "
-         "than 0.72 times as wide as the wire";
+TNoInductance NoInductanceOf(const TAntennaParameters& p) {
+  return {p.LoopDiameter * p.LoopUnitFactor * 1000, p.WireDiameter * p.WireUnitFactor * 1000};
 }
 
 TCalculationOutcome Calculate(TAntennaParameters& p, std::string_view entry,

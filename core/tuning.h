@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "antenna_parameters.h"
-#include "language.h"
+#include "errors.h"
 
 namespace zetl {
 
@@ -36,11 +36,8 @@ double LoopInductance(const TAntennaParameters& p);
 // wider than e^1.75 / 8 (about 0.72) times the wire.
 bool HasInductance(const TAntennaParameters& p);
 
-// Why a loop without inductance cannot be tuned, naming both diameters in millimetres: in the
-// window's language (Czech by default; the English is the command line's), and in English for
-// the command line.
-std::string NoInductanceText(const TAntennaParameters& p, TLanguage language = TLanguage::Czech);
-std::string NoInductanceSentence(const TAntennaParameters& p);
+// The figures a loop without inductance is named by: both diameters in millimetres.
+TNoInductance NoInductanceOf(const TAntennaParameters& p);
 
 // Bit k of ControlByte switches in the bank step of 4 * 2^k pF.
 constexpr bool BankStepSwitchedIn(int32_t controlByte, int k) {

@@ -3,17 +3,14 @@
 #include <array>
 #include <cstddef>
 
+#include "bilingual_text.h"
+
 namespace zetl {
 
 namespace {
 
-struct TReasonTexts {
-  std::string_view Czech;
-  std::string_view English;
-};
-
 // In the order of TRigLinkReason.
-constexpr std::array<TReasonTexts, 14> Texts{{
+constexpr std::array<TBilingualText, 14> Texts{{
     {"sledování vypnuto", "following stopped"},
     {"připojuji se k rigctld", "connecting to rigctld"},
     {"znovu se připojuji k rigctld", "connecting to rigctld again"},
@@ -32,14 +29,10 @@ constexpr std::array<TReasonTexts, 14> Texts{{
 }};
 static_assert(Texts.size() == static_cast<size_t>(TRigLinkReason::NoNetworkModule) + 1);
 
-const TReasonTexts& TextsOf(TRigLinkReason reason) { return Texts.at(static_cast<size_t>(reason)); }
-
 }  // namespace
 
-std::string_view CzechText(TRigLinkReason reason) { return TextsOf(reason).Czech; }
-std::string_view EnglishText(TRigLinkReason reason) { return TextsOf(reason).English; }
 std::string_view Text(TRigLinkReason reason, TLanguage language) {
-  return language == TLanguage::English ? EnglishText(reason) : CzechText(reason);
+  return RowOf(Texts, reason).In(language);
 }
 
 }  // namespace zetl

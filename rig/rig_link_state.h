@@ -1,5 +1,4 @@
-// The states of the link to rigctld and why it entered each, with the texts for the
-// operator (Czech, in the window) and for the command line (English).
+// The states of the link to rigctld and why it entered each, with their texts.
 #pragma once
 
 #include <string_view>
@@ -33,9 +32,7 @@ enum class TRigLinkReason {
   NoNetworkModule,  // zetl-rig.so, which holds the network code, cannot be loaded
 };
 
-std::string_view CzechText(TRigLinkReason reason);
-std::string_view EnglishText(TRigLinkReason reason);
-// The same in the window's language.
+// Why the link entered its state, in the language: in the window, and on the command line.
 std::string_view Text(TRigLinkReason reason, TLanguage language);
 
 }  // namespace zetl

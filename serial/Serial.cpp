@@ -9,12 +9,9 @@
 #include <QSerialPort>
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <thread>
-
-#include "bilingual_text.h"
 
 namespace {
 
@@ -63,22 +60,10 @@ std::optional<TPortCause> OpenExclusively(QSerialPort& port, const std::string& 
 
 }  // namespace
 
-std::string PortName(int32_t portNumber) { return "COM" + std::to_string(portNumber); }
-
-std::string PortUnavailableText(int32_t portNumber, zetl::TLanguage language) {
-  return "Port " + PortName(portNumber) +
-         std::string(zetl::TBilingualText{" není k dispozici", " is not available"}.In(language));
-}
-
-std::string PortWriteFailedText(int32_t portNumber, zetl::TLanguage language) {
-  return language == zetl::TLanguage::English
-             ? "Writing to port " + PortName(portNumber) + " failed"
-             : "Zápis na port " + PortName(portNumber) + " selhal";
-}
-
-TSerialException PortUnavailable(int32_t portNumber) {
-  return TSerialException(PortUnavailableText(portNumber, zetl::TLanguage::Czech));
-}
+TSerialException::TSerialException(int32_t portNumber, TPortCause cause)
+    : zetl::Exception(Text(TPortProblem::Unavailable, portNumber, zetl::TLanguage::Czech)),
+      PortNumber(portNumber),
+      Cause(std::move(cause)) {}
 
 TSerial::TSerial(int32_t portNumber, int32_t baudRate, const std::string& devicePath)
     : Handle(std::make_unique<QSerialPort>()),
@@ -89,11 +74,7 @@ TSerial::TSerial(int32_t portNumber, int32_t baudRate, const std::string& device
       baudRate > 0
           ? OpenExclusively(*Handle, PortName_, devicePath)
           : TPortCause{PortName_, devicePath, TPortFault::BadSpeed, std::to_string(baudRate)};
-  if (cause) {
-    // Also for a window started from a terminal, where the box is not all one sees.
-    std::fprintf(stderr, "zetl: %s\n", EnglishText(*cause).c_str());
-    throw TSerialException(PortUnavailable(portNumber).what(), std::move(*cause));
-  }
+  if (cause) throw TSerialException(portNumber, std::move(*cause));
   SetBaudRate(baudRate);
 }
 

@@ -13,25 +13,15 @@
 
 class QSerialPort;
 
-// A port that cannot be opened: "Port COM<n> není k dispozici", with the cause when one is
-// known.
+// A port that cannot be opened: "Port COM<n> není k dispozici" as its message, with the port
+// and the cause as values for a text in another language.
 class TSerialException : public zetl::Exception {
  public:
-  using zetl::Exception::Exception;
-  TSerialException(const std::string& message, TPortCause cause)
-      : zetl::Exception(message), Cause(std::move(cause)) {}
+  TSerialException(int32_t portNumber, TPortCause cause);
 
+  int32_t PortNumber;
   std::optional<TPortCause> Cause;
 };
-
-// "COM<n>", the port's name in every message, with a minus sign for a negative number.
-std::string PortName(int32_t portNumber);
-// The error for a port that is not available: "Port COM<n> není k dispozici".
-TSerialException PortUnavailable(int32_t portNumber);
-// Its text in the language: the same in Czech, "Port COM<n> is not available" in English.
-std::string PortUnavailableText(int32_t portNumber, zetl::TLanguage language);
-// A write the line refused: "Zápis na port COM<n> selhal", "Writing to port COM<n> failed".
-std::string PortWriteFailedText(int32_t portNumber, zetl::TLanguage language);
 
 // What became of a byte: taken, not taken within the time-out (the line gives no answer), or
 // refused by the line with an error. True when taken.
@@ -48,7 +38,8 @@ class TSerial {
   static constexpr int DrainLimitMs = 250;   // what the close waits for unsent output
 
   // Opens devicePath as "COM<portNumber>" at baudRate, 8N1, no flow control, DTR and RTS
-  // inactive. Raises TSerialException when the device cannot be opened or is held.
+  // inactive. Raises TSerialException when the device cannot be opened or is held; it says
+  // nothing itself, and the caller shows the cause where its operator looks.
   TSerial(int32_t portNumber, int32_t baudRate, const std::string& devicePath);
   ~TSerial();
   TSerial(const TSerial&) = delete;

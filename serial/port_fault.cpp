@@ -4,54 +4,41 @@
 #include <cerrno>
 #include <string_view>
 
+#include "bilingual_text.h"
+
 namespace {
 
-struct TFaultText {
-  TPortFault Fault;
-  std::string_view English;
-  std::string_view Czech;  // UTF-8
-};
+using zetl::TBilingualText;
 
-// "<port>" stands for the port's name, "<speed>" for the speed.
-constexpr std::array<TFaultText, 6> FaultTexts{{
-    {TPortFault::NoDeviceAssigned,
-     "no device is assigned; add <port>=<device> to [Zarizeni] in nastaveni.ini",
-     "není přiřazeno žádné zařízení; doplňte <port>=<zařízení> do oddílu [Zarizeni] v "
-     "nastaveni.ini"},
-    {TPortFault::NoSuchDevice, "no such device", "zařízení neexistuje"},
-    {TPortFault::PermissionDenied,
+// In the order of TPortFault: "{port}" stands for the port's name, "{system}" for the
+// system's words or the speed.
+constexpr std::array<TBilingualText, 7> FaultTexts{{
+    {"není přiřazeno žádné zařízení; doplňte {port}=<zařízení> do oddílu [Zarizeni] v "
+     "nastaveni.ini",
+     "no device is assigned; add {port}=<device> to [Zarizeni] in nastaveni.ini"},
+    {"zařízení neexistuje", "no such device"},
+    {"přístup odepřen; uživatel musí být ve skupině dialout "
+     "(sudo usermod -aG dialout $USER, pak se znovu přihlaste)",
      "permission denied; the user must be in the dialout group "
-     "(sudo usermod -aG dialout $USER, then log in again)",
-     "přístup odepřen; uživatel musí být ve skupině dialout "
-     "(sudo usermod -aG dialout $USER, pak se znovu přihlaste)"},
-    {TPortFault::Busy, "busy, held by another program", "obsazeno jiným programem"},
-    {TPortFault::DeviceError, "input/output error; the device was unplugged or its far end closed",
-     "chyba vstupu a výstupu; zařízení bylo odpojeno nebo jeho protějšek skončil"},
-    {TPortFault::BadSpeed,
-     "the speed <speed> Bd is no line speed; set Rychlost in nastaveni.ini to one such as 9600",
-     "rychlost <speed> Bd není rychlost linky; nastavte Rychlost v nastaveni.ini, např. na 9600"},
+     "(sudo usermod -aG dialout $USER, then log in again)"},
+    {"obsazeno jiným programem", "busy, held by another program"},
+    {"chyba vstupu a výstupu; zařízení bylo odpojeno nebo jeho protějšek skončil",
+     "input/output error; the device was unplugged or its far end closed"},
+    {"rychlost {system} Bd není rychlost linky; nastavte Rychlost v nastaveni.ini, např. na 9600",
+     "the speed {system} Bd is no line speed; set Rychlost in nastaveni.ini to one such as 9600"},
+    {"chyba systému: {system}", "{system}"},
+}};
+static_assert(static_cast<size_t>(TPortFault::Other) + 1 == FaultTexts.size());
+
+// In the order of TPortProblem.
+constexpr std::array<TBilingualText, 2> ProblemTexts{{
+    {"Port {port} není k dispozici", "Port {port} is not available"},
+    {"Zápis na port {port} selhal", "Writing to port {port} failed"},
 }};
 
-std::string Reason(const TPortCause& cause, bool czech) {
-  for (const TFaultText& text : FaultTexts) {
-    if (text.Fault != cause.Fault) continue;
-    std::string reason(czech ? text.Czech : text.English);
-    for (const auto& [mark, value] :
-         {std::pair<std::string_view, const std::string&>{"<port>", cause.PortName},
-          {"<speed>", cause.SystemText}})
-      if (const size_t at = reason.find(mark); at != std::string::npos)
-        reason.replace(at, mark.size(), value);
-    return reason;
-  }
-  return czech ? "chyba systému: " + cause.SystemText : cause.SystemText;
-}
-
-std::string Described(const TPortCause& cause, bool czech) {
-  const std::string device = cause.Device.empty() ? "" : " (" + cause.Device + ")";
-  return cause.PortName + device + ": " + Reason(cause, czech);
-}
-
 }  // namespace
+
+std::string PortName(int32_t portNumber) { return "COM" + std::to_string(portNumber); }
 
 TPortFault PortFaultOfErrno(int error) {
   switch (error) {
@@ -71,10 +58,14 @@ TPortFault PortFaultOfErrno(int error) {
   }
 }
 
-std::string EnglishText(const TPortCause& cause) { return Described(cause, false); }
-
-std::string CzechText(const TPortCause& cause) { return Described(cause, true); }
-
 std::string Text(const TPortCause& cause, zetl::TLanguage language) {
-  return Described(cause, language == zetl::TLanguage::Czech);
+  const std::string device = cause.Device.empty() ? "" : " (" + cause.Device + ")";
+  return cause.PortName + device + ": " +
+         zetl::Filled(zetl::RowOf(FaultTexts, cause.Fault).In(language),
+                      {{"{port}", cause.PortName}, {"{system}", cause.SystemText}});
+}
+
+std::string Text(TPortProblem problem, int32_t portNumber, zetl::TLanguage language) {
+  return zetl::Filled(zetl::RowOf(ProblemTexts, problem).In(language),
+                      {{"{port}", PortName(portNumber)}});
 }

@@ -1,7 +1,8 @@
-// Why a port could not be opened or written to, as a value: the window puts it in Czech
+// Why a port could not be opened or written to, as a value: the window says it in its language
 // beside its box, the command line in English on standard error.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "language.h"
@@ -23,12 +24,20 @@ struct TPortCause {
   std::string SystemText;  // for Other
 };
 
+// What became of a port, as a sentence that names it.
+enum class TPortProblem {
+  Unavailable,  // "Port COM2 není k dispozici", "Port COM2 is not available"
+  WriteFailed,  // "Zápis na port COM2 selhal", "Writing to port COM2 failed"
+};
+
+// "COM<n>", the port's name in every message, with a minus sign for a negative number.
+std::string PortName(int32_t portNumber);
+
 // The fault an errno of open or write stands for; Other for the rest.
 TPortFault PortFaultOfErrno(int error);
 
-// "COM2 (/dev/ttyUSB0): no such device": the port, its device and the cause.
-std::string EnglishText(const TPortCause& cause);
-// The same in Czech (UTF-8): "COM2 (/dev/ttyUSB0): zařízení neexistuje".
-std::string CzechText(const TPortCause& cause);
-// The same in the window's language.
+// The port, its device and the cause: "COM2 (/dev/ttyUSB0): zařízení neexistuje",
+// "COM2 (/dev/ttyUSB0): no such device".
 std::string Text(const TPortCause& cause, zetl::TLanguage language);
+// The problem of the port with that number, in the language.
+std::string Text(TPortProblem problem, int32_t portNumber, zetl::TLanguage language);

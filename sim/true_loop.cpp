@@ -6,6 +6,7 @@
 #include <numbers>
 #include <stdexcept>
 
+#include "error_text.h"
 #include "errors.h"
 #include "tuning.h"
 #include "tuning_readout.h"
@@ -34,7 +35,8 @@ double PowerOf(double db) { return std::pow(10.0, db / 10); }
 }  // namespace
 
 TrueLoop::TrueLoop(const TAntennaParameters& model, const LoopErrors& errors) : Model_(model) {
-  if (!HasInductance(model)) throw std::invalid_argument(NoInductanceSentence(model));
+  if (!HasInductance(model))
+    throw std::invalid_argument(Text(NoInductanceOf(model), TLanguage::English));
   // The limits are the operator's choice of frequencies, not the loop's physics: the receiver
   // may listen anywhere.
   Model_.LowerFrequencyLimit = 1;

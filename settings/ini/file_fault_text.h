@@ -1,5 +1,5 @@
-// Why a settings file was not written, as the operator reads it: Czech in the windows,
-// English on the command line.
+// Why a settings file was not written, as the operator reads it: in the window's language,
+// and in English on the command line.
 #pragma once
 
 #include <string>
@@ -9,9 +9,7 @@
 
 namespace zetl {
 
-std::string CzechText(const TFileFault& fault);
-std::string EnglishText(const TFileFault& fault);
-// The same in the window's language.
+// The cause in the language, a clause: "soubor je jen pro čtení", "the file is read-only".
 std::string Text(const TFileFault& fault, TLanguage language);
 
 }  // namespace zetl

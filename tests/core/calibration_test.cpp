@@ -197,7 +197,7 @@ TEST_P(RefusedFitTest, IsReportedAndGivesNoByte) {
   const TCalibrationFit fit = FitCalibration(c.Points, c.ModelInductanceH);
   EXPECT_EQ(fit.Problem, c.Problem);
   EXPECT_FALSE(fit.Usable());
-  EXPECT_FALSE(CzechText(fit.Problem).empty());
+  EXPECT_FALSE(Text(fit.Problem, TLanguage::Czech).empty());
   const TCalibratedByte byte = CalibratedByte(fit, 7e6);
   EXPECT_FALSE(byte.InBankRange);
   EXPECT_EQ(byte.Byte, 0);

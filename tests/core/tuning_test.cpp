@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "default_parameters.h"
+#include "error_text.h"
 #include "errors.h"
 #include "frequency_text.h"
 
@@ -388,7 +389,7 @@ TEST(CalculateTest, NoInductanceNamesTheGeometry) {
               "smyčky musí být větší než 0,72 průměru vodiče");
   }
   EXPECT_EQ(p.ControlByte, EarlierControlByte);
-  EXPECT_EQ(NoInductanceSentence(p),
+  EXPECT_EQ(Text(NoInductanceOf(p), TLanguage::English),
             "A loop of 30 mm with a wire of 45 mm has no positive inductance: both diameters must "
             "be above zero and the loop more than 0.72 times as wide as the wire");
 }

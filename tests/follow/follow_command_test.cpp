@@ -277,7 +277,7 @@ class TFollowCommandTest : public QObject {
     QVERIFY(flood.MostWritten < FloodBytes);
     // Dropped each time for what the peer did, and said so.
     const QString dropped = QStringLiteral("zetl: %1 (127.0.0.1:%2)")
-                                .arg(Text(zetl::EnglishText(reason)))
+                                .arg(Text(zetl::Text(reason, zetl::TLanguage::English)))
                                 .arg(fake.Port());
     QTRY_VERIFY_WITH_TIMEOUT(follow.Err().count(dropped) >= 2, 10000);
     QCOMPARE(follow.Out(), QString());

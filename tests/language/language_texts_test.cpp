@@ -11,6 +11,7 @@
 #include "bilingual_text.h"
 #include "calibration_text.h"
 #include "command_status_text.h"
+#include "error_text.h"
 #include "file_fault_text.h"
 #include "port_fault.h"
 #include "readout_text.h"
@@ -83,10 +84,13 @@ std::vector<TPair> EveryText() {
            TSearchOutcome::RigLost, TSearchOutcome::PortFailed, TSearchOutcome::Stopped},
           [&](TSearchOutcome o, TLanguage l) { return Text(o, search, ".", l); });
 
-  AddEach(pairs, "command status",
-          {TCommandStatus::EntryRejected, TCommandStatus::OutOfRange, TCommandStatus::NotSent,
-           TCommandStatus::OutOfBankRange, TCommandStatus::NoCalculation},
-          [](TCommandStatus s, TLanguage l) { return Text(s, "", l); });
+  AddEach(
+      pairs, "command status",
+      {TCommandStatus::EntryRejected, TCommandStatus::OutOfRange, TCommandStatus::NotSent,
+       TCommandStatus::OutOfBankRange, TCommandStatus::NoCalculation, TCommandStatus::Searching},
+      [](TCommandStatus s, TLanguage l) {
+        return Text(TCommandResult{s, {}}, l);
+      });
 
   std::vector<TRigLinkReason> allReasons;
   for (int r = 0; r <= static_cast<int>(TRigLinkReason::NoNetworkModule); ++r)
@@ -109,13 +113,13 @@ std::vector<TPair> EveryText() {
           [](TPortFault f, TLanguage l) {
             return Text(TPortCause{"COM2", "/dev/x", f, "0"}, l);
           });
-  AddEach(pairs, "port unavailable", {2},
-          [](int port, TLanguage l) { return PortUnavailableText(port, l); });
-  // A result's port is named in the language, whatever words its error came with.
+  AddEach(pairs, "port problem", {TPortProblem::Unavailable, TPortProblem::WriteFailed},
+          [](TPortProblem problem, TLanguage l) { return Text(problem, 2, l); });
+  // A result's port is named in the language.
   AddEach(pairs, "port result",
           {TCommandStatus::PortUnavailable, TCommandStatus::NoPortHeld, TCommandStatus::SendFailed},
           [](TCommandStatus s, TLanguage l) {
-            TCommandResult result{s, "Port COM3 není k dispozici"};
+            TCommandResult result{s, {}};
             result.PortNumber = 3;
             return Text(result, l);
           });
@@ -126,7 +130,13 @@ std::vector<TPair> EveryText() {
   flat.WireDiameter = 4;
   flat.WireUnitFactor = 0.001;
   AddEach(pairs, "no inductance", {flat},
-          [](const TAntennaParameters& p, TLanguage l) { return NoInductanceText(p, l); });
+          [](const TAntennaParameters& p, TLanguage l) { return Text(NoInductanceOf(p), l); });
+  // A result or a forecast says its error in the language.
+  AddEach(pairs, "error", {TError{TError::TKind::NoInductance, {}, NoInductanceOf(flat)}},
+          [](const TError& error, TLanguage l) {
+            return Text(TCommandResult{TCommandStatus::Failed, error}, l) + " / " +
+                   Text(TByteForecast{TCommandStatus::Failed, 0, error}, l);
+          });
   return pairs;
 }
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 
@@ -28,10 +29,14 @@ class SerialPortTest : public ::testing::Test {
   PtyDevice pty;
 };
 
-std::string OpenFailure(int32_t portNumber, const std::string& devicePath) {
+// The port's message when it refuses to open, or "opened"; cause, when given, gets the English
+// words of why.
+std::string OpenFailure(int32_t portNumber, const std::string& devicePath,
+                        std::string* cause = nullptr) {
   try {
     TSerial port(portNumber, 9600, devicePath);
   } catch (const TSerialException& error) {
+    if (cause != nullptr && error.Cause) *cause = Text(*error.Cause, zetl::TLanguage::English);
     return error.Message();
   }
   return "opened";
@@ -61,20 +66,24 @@ TEST_F(SerialPortTest, OpenPortHasRequestedSpeedAnd8N1WithoutHandshake) {
 }
 
 // A speed of zero or less is no speed: the driver would keep the line at whatever speed it
-// had, so the port is refused with that cause instead of sending at an unknown speed.
+// had, so the port is refused with that cause instead of sending at an unknown speed. The port
+// says nothing itself: its caller shows the cause.
 TEST_F(SerialPortTest, SpeedOfZeroOrLessIsRefused) {
   for (const int32_t speed : {0, -9600}) {
     SCOPED_TRACE(speed);
     testing::internal::CaptureStderr();
+    std::string cause;
     try {
       TSerial port(2, speed, pty.SlavePath());
       ADD_FAILURE() << "the port opened";
     } catch (const TSerialException& error) {
       ASSERT_TRUE(error.Cause.has_value());
       EXPECT_EQ(error.Cause->Fault, TPortFault::BadSpeed);
+      EXPECT_EQ(error.PortNumber, 2);
+      cause = Text(*error.Cause, zetl::TLanguage::English);
     }
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("the speed " + std::to_string(speed) +
-                                                          " Bd is no line speed"),
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_NE(cause.find("the speed " + std::to_string(speed) + " Bd is no line speed"),
               std::string::npos);
     EXPECT_EQ(ReadUntilQuiet(pty.Master()), std::vector<uint8_t>{});
   }
@@ -88,9 +97,9 @@ TEST_F(SerialPortTest, SecondOpenFailsUntilTheFirstIsDestroyed) {
     SCOPED_TRACE(path);
     std::optional<TSerial> first;
     first.emplace(3, 9600, pty.SlavePath());
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(OpenFailure(3, path), "Port COM3 není k dispozici");
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("busy"), std::string::npos);
+    std::string cause;
+    EXPECT_EQ(OpenFailure(3, path, &cause), "Port COM3 není k dispozici");
+    EXPECT_NE(cause.find("busy"), std::string::npos);
     first.reset();
     EXPECT_EQ(OpenFailure(3, path), "opened");
   }
@@ -112,7 +121,7 @@ TEST_F(SerialPortTest, HoldsOffAndYieldsToOtherProgramsThatLockTheDevice) {
   EXPECT_EQ(OpenFailure(2, pty.SlavePath()), "opened");
 }
 
-TEST(SerialPortOpenFailure, NamesThePortInTheMessageAndTheCauseOnStandardError) {
+TEST(SerialPortOpenFailure, NamesThePortInTheMessageAndTheCause) {
   struct Case {
     int32_t portNumber;
     std::string devicePath;
@@ -128,17 +137,20 @@ TEST(SerialPortOpenFailure, NamesThePortInTheMessageAndTheCauseOnStandardError) 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
     const int descriptors = zetl::test::CountOpenDescriptors();
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(OpenFailure(c.portNumber, c.devicePath), c.message);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find(c.cause), std::string::npos);
+    std::string cause;
+    EXPECT_EQ(OpenFailure(c.portNumber, c.devicePath, &cause), c.message);
+    EXPECT_NE(cause.find(c.cause), std::string::npos);
     EXPECT_EQ(zetl::test::CountOpenDescriptors(), descriptors);
   }
 }
 
-// The child gives up root (or the file mode suffices) and reports on standard error.
+// The child gives up root (or the file mode suffices) and reports the cause on standard error.
 [[noreturn]] void OpenWithoutPermission(const std::string& devicePath) {
   if (::getuid() == 0 && ::setuid(65534) != 0) std::_Exit(3);
-  std::_Exit(OpenFailure(2, devicePath) == "Port COM2 není k dispozici" ? 0 : 1);
+  std::string cause;
+  const bool refused = OpenFailure(2, devicePath, &cause) == "Port COM2 není k dispozici";
+  std::fprintf(stderr, "%s\n", cause.c_str());
+  std::_Exit(refused ? 0 : 1);
 }
 
 TEST_F(SerialPortTest, PermissionDeniedPointsToTheDialoutGroup) {
