@@ -170,6 +170,7 @@ int RunCalc(const QCommandLineParser& parser, const TOptions& options, const QSt
   }
   if (const QString warning = CalibrationNotUsedWarning(loop); !warning.isEmpty())
     PrintError(warning);
+  if (const QString note = OutsideSpanNote(loop, frequency.Hz); !note.isEmpty()) PrintError(note);
 
   const std::optional<TTuningReadout> readout = ReadoutOf(loop, powerW);
   if (parser.isSet(options.Json)) {

@@ -1,7 +1,6 @@
 // zetl calibrate list|add FREQUENCY BYTE|remove FREQUENCY|on|off: the calibration points in
 // the settings file, kept as the window keeps them.
 #include <QTextStream>
-#include <cmath>
 
 #include "calibration_json.h"
 #include "calibration_text.h"
@@ -19,12 +18,8 @@ void PrintCalibration(const TLoopController& loop) {
   for (const TCalibrationPoint& point : loop.Calibration().Points) {
     out << point.FrequencyHz << " Hz  byte " << point.Byte;
     if (const auto resonance = CalibratedResonanceHz(fit, point.Byte))
-      out << "  fit " << QString::number(*resonance, 'f', 0)
-          << " Hz  error "
-          // Rounded before it is printed, or an error of -0.3 Hz would print as "-0".
-          << QString::asprintf(
-                 "%+.0f", std::round(*resonance - static_cast<double>(point.FrequencyHz)) + 0.0)
-          << " Hz";
+      out << "  fit " << QString::number(*resonance, 'f', 0) << " Hz  residual "
+          << QString::fromStdString(ResidualText(fit.ResidualSteps[index], ".")) << " steps";
     if (const auto problem = PointProblem(fit, index++);
         problem != TCalibrationFit::TPointProblem::None)
       out << "  " << QString::fromUtf8(Text(problem, TLanguage::English));
@@ -95,11 +90,20 @@ int RunCalibrate(const QCommandLineParser& parser, const TOptions& options, cons
     return ExitRefused;
   }
 
+  // A point at a stored frequency takes its place: say which byte went.
+  std::optional<int32_t> replaced;
+  if (action == "add")
+    for (const TCalibrationPoint& point : loop.Calibration().Points)
+      if (point.FrequencyHz == *hz) replaced = point.Byte;
+
   TCommandResult written;
   if (action == "add") written = loop.StoreCalibrationPoint({*hz, *byte}, path);
   if (action == "remove") written = loop.RemoveCalibrationPoint(*hz, path);
   if (action == "on" || action == "off") written = loop.UseCalibration(action == "on", path);
   if (!written.Done()) return SettingsNotWritten(written);
+  if (replaced)
+    QTextStream(stdout) << "replaced: " << *hz << " Hz  byte " << *replaced << " -> byte " << *byte
+                        << "\n";
   PrintCalibration(loop);
   return ExitDone;
 }

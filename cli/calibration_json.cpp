@@ -12,6 +12,17 @@ QString CalibrationNotUsedWarning(const TLoopController& loop) {
          QString::fromUtf8(Text(loop.CalibrationFit().Problem, TLanguage::English)) + ".";
 }
 
+QString OutsideSpanNote(const TLoopController& loop, int64_t hz) {
+  if (!loop.CalibrationApplies()) return {};
+  const TCalibrationFit fit = loop.CalibrationFit();
+  const double f = static_cast<double>(hz);
+  const int32_t byte = CalibratedByte(fit, f).Byte;
+  const int32_t model = ModelByte(fit.Model, f);
+  if (!OutsidePointSpan(fit, f) || byte == model) return {};
+  return QString::fromStdString(OutsideSpanText(fit, ".", TLanguage::English)) +
+         QStringLiteral(": the calibrated byte %1 differs from the model's %2.").arg(byte).arg(model);
+}
+
 QJsonObject CalibrationJson(const TLoopController& loop) {
   const TCalibrationFit fit = loop.CalibrationFit();
   QJsonArray points;
@@ -19,6 +30,8 @@ QJsonObject CalibrationJson(const TLoopController& loop) {
   for (const TCalibrationPoint& point : loop.Calibration().Points) {
     QJsonObject json{{"frequency_hz", static_cast<qint64>(point.FrequencyHz)},
                      {"byte", point.Byte}};
+    if (index < fit.ResidualSteps.size())
+      json.insert("residual_steps", fit.ResidualSteps[index]);
     if (const auto problem = PointProblem(fit, index++);
         problem != TCalibrationFit::TPointProblem::None)
       json.insert("problem", QString::fromUtf8(Text(problem, TLanguage::English)));
@@ -32,7 +45,13 @@ QJsonObject CalibrationJson(const TLoopController& loop) {
                    {"inductance_h", figure(fit.InductanceH)},
                    {"fixed_capacitance_f", figure(fit.FixedCapacitanceF)},
                    {"steps_pf", fit.Usable() ? QJsonValue(steps) : QJsonValue()},
-                   {"rms_error_hz", figure(fit.RmsErrorHz)}};
+                   {"rms_error_hz", figure(fit.RmsErrorHz)},
+                   {"exact_points", fit.Usable() ? QJsonValue(fit.ExactPoints) : QJsonValue()},
+                   {"points_fitted", fit.Usable() ? QJsonValue(static_cast<qint64>(PointsStoodOn(fit)))
+                                                  : QJsonValue()},
+                   {"worst_residual_steps", figure(fit.WorstResidualSteps)}};
+  if (fit.Usable() && fit.Caution != TCalibrationFit::TCaution::None)
+    json.insert("caution", QString::fromUtf8(Text(fit.Caution, TLanguage::English)));
   if (!fit.Usable())
     json.insert("problem", QString::fromUtf8(Text(fit.Problem, TLanguage::English)));
   return json;

@@ -325,14 +325,6 @@ int32_t NearestResonanceByte(const TCalibrationFit& fit, double frequencyHz) {
   return nearest;
 }
 
-// The model's own byte for frequencyHz: the nearest whole step of the need.
-int32_t ModelByte(const TBankPrior& model, double frequencyHz) {
-  const double needF =
-      ResonanceProduct(frequencyHz) / model.InductanceH - model.FixedCapacitanceF.value_or(0);
-  return static_cast<int32_t>(
-      std::clamp(std::floor(needF / BankStepF + 0.5), 0.0, double{HighestControlByte}));
-}
-
 // Of the model's byte and its neighbours, the one whose fitted resonance lies nearest.
 int32_t NearestBesideTheModel(const TCalibrationFit& fit, double frequencyHz) {
   const int32_t model = ModelByte(fit.Model, frequencyHz);
@@ -385,6 +377,14 @@ TCalibratedByte CalibratedByte(const TCalibrationFit& fit, double frequencyHz) {
 std::optional<double> CalibratedResonanceHz(const TCalibrationFit& fit, int32_t byte) {
   if (!fit.Usable()) return std::nullopt;
   return BankResonanceHz(fit.InductanceH, fit.FixedCapacitanceF, byte, fit.StepsF);
+}
+
+int32_t ModelByte(const TBankPrior& model, double frequencyHz) {
+  const double needF = ResonanceProduct(frequencyHz) / model.InductanceH -
+                       model.FixedCapacitanceF.value_or(0);
+  if (std::isnan(needF)) return 0;
+  return static_cast<int32_t>(
+      std::clamp(std::floor(needF / BankStepF + 0.5), 0.0, double{HighestControlByte}));
 }
 
 bool OutsidePointSpan(const TCalibrationFit& fit, double frequencyHz) {

@@ -138,6 +138,9 @@ TCalibratedByte CalibratedByte(const TCalibrationFit& fit, double frequencyHz);
 // byte outside 0..255 or one at which the fit leaves no positive capacitance.
 std::optional<double> CalibratedResonanceHz(const TCalibrationFit& fit, int32_t byte);
 
+// The model's own byte for frequencyHz: the nearest whole step of what the model needs there.
+int32_t ModelByte(const TBankPrior& model, double frequencyHz);
+
 // Whether frequencyHz lies outside the frequencies of the points a usable fit stands on, where
 // its byte is an extrapolation the operator should hear of when it differs from the model's.
 bool OutsidePointSpan(const TCalibrationFit& fit, double frequencyHz);

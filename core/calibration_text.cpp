@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <cmath>
 
 namespace zetl {
 
@@ -27,7 +28,31 @@ constexpr std::array<TBilingualText, 3> PointProblemTexts{{
 }};
 static_assert(static_cast<size_t>(TPointProblem::FarOff) + 1 == PointProblemTexts.size());
 
-enum TPhrase : size_t { Steps, Arrow, StepSeparator, FixedCapacitance, RmsError, PhraseCount };
+// In the order of TCaution: why the fit is the model's loop, a clause.
+constexpr std::array<TBilingualText, 3> CautionTexts{{
+    {"", ""},
+    {"body by daly zápornou pevnou kapacitu, platí model posunutý o jejich průměr",
+     "the points would give a fixed capacitance below zero: the model stands, moved by their mean"},
+    {"body by daly indukčnost daleko od geometrie, platí model posunutý o jejich průměr",
+     "the points would give an inductance far from the geometry's: the model stands, moved by "
+     "their mean"},
+}};
+static_assert(static_cast<size_t>(TCalibrationFit::TCaution::InductanceFarFromModel) + 1 ==
+              CautionTexts.size());
+
+enum TPhrase : size_t {
+  Steps,
+  Arrow,
+  StepSeparator,
+  FixedCapacitance,
+  ExactPoints,
+  Of,
+  Worst,
+  StepUnit,
+  OutsideSpan,
+  SpanDash,
+  PhraseCount
+};
 
 // In the order of TPhrase: the words of the summaries, figures put in between.
 constexpr std::array<TBilingualText, PhraseCount> Phrases{{
@@ -35,7 +60,12 @@ constexpr std::array<TBilingualText, PhraseCount> Phrases{{
     {" → ", " -> "},
     {"; ", "; "},
     {" µH, pevná kapacita = ", " µH, fixed capacitance = "},
-    {" pF, chyba (RMS) = ", " pF, error (RMS) = "},
+    {" pF, přesné body: ", " pF, points exact: "},
+    {" z ", " of "},
+    {", nejhorší ", ", worst "},
+    {" kroku", " steps"},
+    {"mimo změřený rozsah ", "outside the measured span "},
+    {"–", "-"},
 }};
 
 // to_chars, not printf: the process locale must not put its own separator in.
@@ -50,10 +80,21 @@ std::string Printed(double value, std::chars_format format, int precision,
   return text;
 }
 
+// A clause that begins with an ASCII letter, as a sentence.
+std::string AsSentence(std::string_view clause) {
+  std::string text(clause);
+  if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 32);
+  return text + ".";
+}
+
 }  // namespace
 
 std::string_view Text(TProblem problem, TLanguage language) {
   return RowOf(ProblemTexts, problem).In(language);
+}
+
+std::string_view Text(TCalibrationFit::TCaution caution, TLanguage language) {
+  return RowOf(CautionTexts, caution).In(language);
 }
 
 std::string_view Text(TPointProblem problem, TLanguage language) {
@@ -78,12 +119,19 @@ std::string StepsSummary(const TCalibrationFit& fit, std::string_view separator,
   return text;
 }
 
+std::string ResidualText(double residualSteps, std::string_view separator) {
+  // Rounded before it is printed, or a residual of -0.004 would print as "-0.00".
+  const double rounded = std::round(residualSteps * 100) / 100 + 0.0;
+  return (rounded >= 0 ? "+" : "") + Printed(rounded, std::chars_format::fixed, 2, separator);
+}
+
 std::vector<std::string> FitListing(const TCalibrationFit& fit) {
   std::string fitted = "inductance " + Printed(fit.InductanceH, std::chars_format::general, 6) +
                        " H, fixed capacitance " +
                        Printed(fit.FixedCapacitanceF * 1e12, std::chars_format::fixed, 2) +
-                       " pF, rms error " + Printed(fit.RmsErrorHz, std::chars_format::fixed, 0) +
-                       " Hz";
+                       " pF, points reproduced exactly " + std::to_string(fit.ExactPoints) +
+                       " of " + std::to_string(PointsStoodOn(fit)) + ", worst residual " +
+                       Printed(fit.WorstResidualSteps, std::chars_format::fixed, 2) + " steps";
   const TBankSteps nominal = NominalSteps();
   const TBankSteps steps = FittedSteps(fit);
   std::string text = "steps (nominal -> fitted):";
@@ -91,7 +139,10 @@ std::vector<std::string> FitListing(const TCalibrationFit& fit) {
     text += std::string(k == 0 ? " " : ", ") +
             Printed(nominal[k] * 1e12, std::chars_format::fixed, 0) + " -> " +
             Printed(steps[k] * 1e12, std::chars_format::fixed, 2) + " pF";
-  return {fitted, text};
+  std::vector<std::string> lines{fitted, text};
+  if (fit.Caution != TCalibrationFit::TCaution::None)
+    lines.push_back(std::string(Text(fit.Caution, TLanguage::English)));
+  return lines;
 }
 
 std::string FitSummary(const TCalibrationFit& fit, std::string_view separator, TLanguage language) {
@@ -99,9 +150,31 @@ std::string FitSummary(const TCalibrationFit& fit, std::string_view separator, T
     return Printed(value, std::chars_format::fixed, decimals, separator);
   };
   const auto say = [language](TPhrase phrase) { return std::string(Phrases[phrase].In(language)); };
-  return "L = " + fixed(fit.InductanceH * 1e6, 4) + say(FixedCapacitance) +
-         fixed(fit.FixedCapacitanceF * 1e12, 1) + say(RmsError) + fixed(fit.RmsErrorHz / 1000, 2) +
-         " kHz";
+  std::string text = "L = " + fixed(fit.InductanceH * 1e6, 4) + say(FixedCapacitance) +
+                     fixed(fit.FixedCapacitanceF * 1e12, 1) + say(ExactPoints) +
+                     std::to_string(fit.ExactPoints) + say(Of) +
+                     std::to_string(PointsStoodOn(fit)) + say(Worst) +
+                     fixed(fit.WorstResidualSteps, 2) + say(StepUnit);
+  if (fit.Caution != TCalibrationFit::TCaution::None)
+    text += ". " + AsSentence(Text(fit.Caution, language));
+  return text;
+}
+
+std::string OutsideSpanText(const TCalibrationFit& fit, std::string_view separator,
+                            TLanguage language) {
+  const auto mhz = [&](double hz) {
+    return Printed(hz / 1e6, std::chars_format::fixed, hz >= 10e6 ? 2 : 3, separator);
+  };
+  const auto say = [language](TPhrase phrase) { return std::string(Phrases[phrase].In(language)); };
+  return say(OutsideSpan) + mhz(fit.LowestPointHz) + say(SpanDash) + mhz(fit.HighestPointHz) +
+         " MHz";
+}
+
+size_t PointsStoodOn(const TCalibrationFit& fit) {
+  size_t count = 0;
+  for (size_t i = 0; i < fit.ResidualSteps.size(); ++i)
+    if (PointProblem(fit, i) == TPointProblem::None) ++count;
+  return count;
 }
 
 std::span<const TBilingualText> CalibrationPhraseTexts() { return Phrases; }

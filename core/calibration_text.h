@@ -15,23 +15,36 @@ namespace zetl {
 // Why the points give no line, a clause without a full stop ("no calibration points"); empty
 // for None.
 std::string_view Text(TCalibrationFit::TProblem problem, TLanguage language);
+// Why the fit is the model's loop, a clause; empty for None.
+std::string_view Text(TCalibrationFit::TCaution caution, TLanguage language);
 // What is wrong with one point, a few words; empty for None.
 std::string_view Text(TCalibrationFit::TPointProblem problem, TLanguage language);
 // The problem of the point at that index of the points the fit was given; None when it has none.
 TCalibrationFit::TPointProblem PointProblem(const TCalibrationFit& fit, size_t point);
 
+// How many points a fit stands on: those not left out.
+size_t PointsStoodOn(const TCalibrationFit& fit);
+// A point's residual in steps, signed, two decimals: "+0.31".
+std::string ResidualText(double residualSteps, std::string_view decimalSeparator);
+
 // The window's summaries in its language: "Kroky (jmenovitě → proloženo, pF): 4 → 4,9; 8 → 8,7;
-// …" and "L = 5,4321 µH, pevná kapacita = 12,3 pF, chyba (RMS) = 1,23 kHz", and in English the
-// same with English words ("Steps (nominal -> fitted, pF): 4 -> 4.9; …", "L = 5.4321 µH, fixed
-// capacitance = 12.3 pF, error (RMS) = 1.23 kHz").
+// …" and "L = 5,4321 µH, pevná kapacita = 12,3 pF, přesné body: 11 z 12, nejhorší 0,62 kroku",
+// and in English the same with English words ("Steps (nominal -> fitted, pF): 4 -> 4.9; …",
+// "L = 5.4321 µH, fixed capacitance = 12.3 pF, points exact: 11 of 12, worst 0.62 steps"); a
+// fit that stands as the model says why after it.
 std::string StepsSummary(const TCalibrationFit& fit, std::string_view decimalSeparator,
                          TLanguage language);
 std::string FitSummary(const TCalibrationFit& fit, std::string_view decimalSeparator,
                        TLanguage language);
 
+// Where the fit's byte is an extrapolation: "outside the measured span 7.000-7.200 MHz".
+std::string OutsideSpanText(const TCalibrationFit& fit, std::string_view decimalSeparator,
+                            TLanguage language);
+
 // The fit as the command line lists it for a script, in SI units with more digits:
-// "inductance 5.4321e-06 H, fixed capacitance 12.34 pF, rms error 1234 Hz" and
-// "steps (nominal -> fitted): 4 -> 4.91 pF, 8 -> 8.70 pF, ...".
+// "inductance 5.4321e-06 H, fixed capacitance 12.34 pF, points reproduced exactly 11 of 12,
+// worst residual 0.62 steps" and "steps (nominal -> fitted): 4 -> 4.91 pF, 8 -> 8.70 pF, ...",
+// and why the fit is the model's loop where it is.
 std::vector<std::string> FitListing(const TCalibrationFit& fit);
 
 // The words of the summaries in both languages.

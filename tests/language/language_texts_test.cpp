@@ -76,6 +76,10 @@ std::vector<TPair> EveryText() {
           [](TProblem p, TLanguage l) { return Text(p, l); });
   AddEach(pairs, "point problem", {TPointProblem::Contradicting, TPointProblem::FarOff},
           [](TPointProblem p, TLanguage l) { return Text(p, l); });
+  using TCaution = TCalibrationFit::TCaution;
+  AddEach(pairs, "fit caution",
+          {TCaution::NegativeFixedCapacitance, TCaution::InductanceFarFromModel},
+          [](TCaution c, TLanguage l) { return Text(c, l); });
 
   const TResonanceSearch search({7'000'000, 85, [](int32_t) { return 7e6; }, 10, {}});
   AddEach(pairs, "search outcome",
