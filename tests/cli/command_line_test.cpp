@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cmath>
 
 #include <sys/stat.h>
 
@@ -142,7 +143,11 @@ class TCommandLineTest : public QObject {
     const QJsonObject calibration = result.value("calibration").toObject();
     QVERIFY(calibration.value("in_use").toBool());
     QCOMPARE(calibration.value("points").toArray().size(), 2);
-    QCOMPARE(qRound(calibration.value("fixed_capacitance_f").toDouble() * 1e14), 3660);
+    // Two points pin the loop at their bytes; both come out again as the fit's bytes.
+    QCOMPARE(calibration.value("exact_points").toInt(), 2);
+    QCOMPARE(calibration.value("points_fitted").toInt(), 2);
+    for (const QJsonValue point : calibration.value("points").toArray())
+      QVERIFY(std::abs(point.toObject().value("residual_steps").toDouble()) < 0.5);
     QCOMPARE(result.value("report").toArray().at(0).toString(),
              QStringLiteral("Zadaná frekvence:           7100000 Hz"));
 
@@ -150,8 +155,18 @@ class TCommandLineTest : public QObject {
     QCOMPARE(list.Status, 0);
     QVERIFY(list.Out.contains(QStringLiteral("14100000 Hz  byte 15")));
     QVERIFY(list.Out.contains(QStringLiteral("in use: yes")));
-    // Two points fit exactly: a rounding residue is no "-0 Hz".
-    QCOMPARE(list.Out.count(QStringLiteral("error +0 Hz")), 2);
+    QVERIFY(list.Out.contains(QStringLiteral("points reproduced exactly 2 of 2, worst residual")));
+    // Beyond the two points' span a byte that is not the model's is said on standard error.
+    const TRun far = Run({"calc", "28.5MHz"});
+    QCOMPARE(far.Status, 0);
+    QVERIFY2(far.Err.contains(QStringLiteral("outside the measured span 7.030-14.10 MHz: the "
+                                             "calibrated byte 4 differs from the model's 5.")),
+             qPrintable(far.Err));
+    QCOMPARE(Run({"calc", "10.1MHz"}).Err, QString());
+    // A point at a stored frequency replaces it, and says so.
+    QVERIFY(Run({"calibrate", "add", "7.03MHz", "90"})
+                .Out.startsWith(QStringLiteral("replaced: 7030000 Hz  byte 88 -> byte 90\n")));
+    QCOMPARE(Run({"calibrate", "add", "7.03MHz", "88"}).Status, 0);
     QCOMPARE(Run({"calibrate", "remove", "14.1MHz"}).Status, 0);
     QCOMPARE(Run({"calibrate", "off"}).Status, 0);
     QFile file(SettingsFile());
