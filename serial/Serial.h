@@ -12,6 +12,7 @@
 #include "port_fault.h"
 
 class QSerialPort;
+class TTcpLine;
 
 // A port that cannot be opened: "Port COM<n> není k dispozici", with the cause when one is
 // known.
@@ -48,7 +49,9 @@ class TSerial {
   static constexpr int DrainLimitMs = 250;   // what the close waits for unsent output
 
   // Opens devicePath as "COM<portNumber>" at baudRate, 8N1, no flow control, DTR and RTS
-  // inactive. Raises TSerialException when the device cannot be opened or is held.
+  // inactive. Raises TSerialException when the device cannot be opened or is held. A device
+  // tcp://HOST:PORT is a line served on the network (tcp_line.h), whose settings are the
+  // server's.
   TSerial(int32_t portNumber, int32_t baudRate, const std::string& devicePath);
   ~TSerial();
   TSerial(const TSerial&) = delete;
@@ -58,9 +61,12 @@ class TSerial {
   TSendResult SendByte(uint8_t value);
   // Applies the line settings with this speed; a refused speed is ignored.
   void SetBaudRate(int32_t baudRate);
+  // Whether the line is on the network, its settings then the server's.
+  bool ServerSetsLine() const { return Network_ != nullptr; }
 
  private:
   std::unique_ptr<QSerialPort> Handle;
+  std::unique_ptr<TTcpLine> Network_;  // instead of Handle for a line on the network
   std::string PortName_;
   std::string Device_;
 };

@@ -13,7 +13,7 @@ struct TFaultText {
 };
 
 // "<port>" stands for the port's name, "<speed>" for the speed.
-constexpr std::array<TFaultText, 6> FaultTexts{{
+constexpr std::array<TFaultText, 12> FaultTexts{{
     {TPortFault::NoDeviceAssigned,
      "no device is assigned; add <port>=<device> to [Zarizeni] in nastaveni.ini",
      "není přiřazeno žádné zařízení; doplňte <port>=<zařízení> do oddílu [Zarizeni] v "
@@ -30,6 +30,15 @@ constexpr std::array<TFaultText, 6> FaultTexts{{
     {TPortFault::BadSpeed,
      "the speed <speed> Bd is no line speed; set Rychlost in nastaveni.ini to one such as 9600",
      "rychlost <speed> Bd není rychlost linky; nastavte Rychlost v nastaveni.ini, např. na 9600"},
+    {TPortFault::BadAddress,
+     "no network address; give tcp://HOST:PORT, for example tcp://192.168.1.20:3001",
+     "není síťová adresa; zadejte tcp://POČÍTAČ:PORT, např. tcp://192.168.1.20:3001"},
+    {TPortFault::HostNotFound, "host not found", "počítač nenalezen"},
+    {TPortFault::Refused, "connection refused; is the server running?",
+     "spojení odmítnuto; běží server?"},
+    {TPortFault::Unreachable, "host unreachable", "počítač je nedosažitelný"},
+    {TPortFault::ConnectTimedOut, "connection timed out", "spojení vypršelo bez odpovědi"},
+    {TPortFault::ConnectionClosed, "the server closed the connection", "server ukončil spojení"},
 }};
 
 std::string Reason(const TPortCause& cause, bool czech) {
@@ -66,6 +75,16 @@ TPortFault PortFaultOfErrno(int error) {
       return TPortFault::Busy;
     case EIO:
       return TPortFault::DeviceError;
+    case ECONNREFUSED:
+      return TPortFault::Refused;
+    case ENETUNREACH:
+    case EHOSTUNREACH:
+      return TPortFault::Unreachable;
+    case ETIMEDOUT:
+      return TPortFault::ConnectTimedOut;
+    case EPIPE:
+    case ECONNRESET:
+      return TPortFault::ConnectionClosed;
     default:
       return TPortFault::Other;
   }
