@@ -74,7 +74,7 @@ class TSearchWindowTest : public TWindowTest {
   QWidget& Group() { return *Find<QWidget>(*Window->TuningWindow(), "SearchGroup"); }
   QString Result() { return Find<QLabel>(Group(), "SearchResult")->text(); }
   void Click(const char* button) {
-    QTest::mouseClick(Find<QPushButton>(Group(), button), Qt::LeftButton);
+    QTest::mouseClick(Reveal(Find<QPushButton>(Group(), button)), Qt::LeftButton);
   }
   bool Searching() { return !Find<QPushButton>(Group(), "FindResonance")->isEnabled(); }
   int Progress() { return Find<QProgressBar>(Group(), "SearchProgress")->value(); }
@@ -145,7 +145,7 @@ class TSearchWindowTest : public TWindowTest {
     QCOMPARE(plot->FrequencyAxisText(), QString());
     QCOMPARE(plot->ValueAxisText(), QStringLiteral("ČSV 1 až 5"));
     // Ticking Sledovat answers the prompt.
-    QTest::mouseClick(Find<QCheckBox>(*Window->TuningWindow(), "Follow"), Qt::LeftButton);
+    QTest::mouseClick(Reveal(Find<QCheckBox>(*Window->TuningWindow(), "Follow")), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(Result(), QString(), 5000);
     QTRY_VERIFY_WITH_TIMEOUT(plot->FrequencyAxisText().endsWith(QStringLiteral(" kHz")), 10000);
   }
