@@ -13,7 +13,6 @@
 #include <QList>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -100,18 +99,6 @@ template <typename Control>
 Control* Find(const QWidget& window, const char* name) {
   auto* control = window.findChild<Control*>(QString::fromLatin1(name));
   if (control == nullptr) qFatal("no control %s of the expected kind", name);
-  return control;
-}
-
-// Shows the page of a window's tabs that holds control, as the operator does before using it.
-inline QWidget* Reveal(QWidget* control) {
-  for (QWidget* page = control; page != nullptr; page = page->parentWidget())
-    if (auto* tabs = qobject_cast<QTabWidget*>(
-            page->parentWidget() ? page->parentWidget()->parentWidget() : nullptr);
-        tabs != nullptr && tabs->indexOf(page) >= 0) {
-      tabs->setCurrentWidget(page);
-      QCoreApplication::processEvents();
-    }
   return control;
 }
 

@@ -13,6 +13,7 @@
 #include "rigctld_process.h"
 #include "search_plot.h"
 #include "simulator_process.h"
+#include "tab_pages.h"
 #include "tuning_window.h"
 #include "window_fixture.h"
 

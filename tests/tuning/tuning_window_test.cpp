@@ -13,6 +13,7 @@
 
 #include "report_memo.h"
 #include "simulator_process.h"
+#include "tab_pages.h"
 #include "tuning_window.h"
 #include "window_fixture.h"
 
