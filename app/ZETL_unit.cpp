@@ -178,8 +178,24 @@ namespace {
 
 // Where a window of this size goes beside main: right of it, else left of it, else as far
 // right as the screen allows; never off the screen that holds main.
+constexpr int Gap = 8;
+
+// Narrows and shortens window, as far as its smallest size allows, to fit beside main on the
+// screen (right of it, else left of it), so that neither covers the other on a laptop's
+// screen; a window that fits already stays as it is.
+void FitBeside(QWidget& window, const QRect& main, const QRect& screen) {
+  const QSize frame = window.frameGeometry().size() - window.size();
+  const int room =
+      std::max(screen.right() - main.right(), main.left() - screen.left()) - Gap - frame.width();
+  const QSize smallest = window.minimumSizeHint().expandedTo(window.minimumSize());
+  QSize size = window.size();
+  if (size.width() > room) size.setWidth(std::max(room, smallest.width()));
+  const int height = screen.height() - frame.height();
+  if (size.height() > height) size.setHeight(std::max(height, smallest.height()));
+  window.resize(size);
+}
+
 QPoint PlaceBeside(const QRect& main, const QSize& size, const QRect& screen) {
-  constexpr int Gap = 8;
   int x = main.right() + Gap;  // beside, not over, the report
   if (x + size.width() > screen.right() + 1) x = main.left() - Gap - size.width();
   if (x < screen.left()) x = std::max(screen.left(), screen.right() + 1 - size.width());
@@ -193,18 +209,21 @@ TTuningWindow* TForm1::OpenTuningWindow() {
   const bool opening = !Tuning;
   if (opening) {
     Tuning = std::make_unique<TTuningWindow>(Loop);
-    Tuning->AddGroup(new TFollowGroup(*Following));
+    Tuning->AddGroup(new TFollowGroup(*Following), TTuningWindow::TPage::FollowAndSearch);
     // The search reads the rig through the following's link, and pauses it while it runs.
     Searcher = std::make_unique<zetl::TResonanceSearcher>(Loop, *Rig, Following.get());
-    Tuning->AddGroup(new TSearchGroup(Loop, *Searcher, *Following));
-    Tuning->AddGroup(new TLanguageGroup);
+    Tuning->AddGroup(new TSearchGroup(Loop, *Searcher, *Following),
+                     TTuningWindow::TPage::FollowAndSearch);
+    Tuning->AddGroup(new TLanguageGroup, TTuningWindow::TPage::Language);
   }
   Tuning->Refresh();
   Tuning->show();
   // Placed once it is shown: only then has it its full size.
-  if (opening)
+  if (opening) {
+    FitBeside(*Tuning, frameGeometry(), screen()->availableGeometry());
     Tuning->move(PlaceBeside(frameGeometry(), Tuning->frameGeometry().size(),
                              screen()->availableGeometry()));
+  }
   Tuning->raise();
   Tuning->activateWindow();
   return Tuning.get();

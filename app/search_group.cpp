@@ -61,9 +61,23 @@ TSearchGroup::TSearchGroup(zetl::TLoopController& loop, zetl::TResonanceSearcher
   });
   connect(StopButton, &QPushButton::clicked, &Searcher, &zetl::TResonanceSearcher::Stop);
   connect(&Searcher, &zetl::TResonanceSearcher::Probed, this, &TSearchGroup::OnProbed);
-  connect(&Searcher, &zetl::TResonanceSearcher::Progress, this,
-          [this](double fraction) { Progress->setValue(static_cast<int>(fraction * 100)); });
+  // The end's 1 is left to OnFinished: a search cut short has not come that far.
+  connect(&Searcher, &zetl::TResonanceSearcher::Progress, this, [this](double fraction) {
+    if (Searcher.Running()) Progress->setValue(static_cast<int>(fraction * 100));
+  });
   connect(&Searcher, &zetl::TResonanceSearcher::Finished, this, &TSearchGroup::OnFinished);
+  connect(&Searcher, &zetl::TResonanceSearcher::WaitingForReceive, this, [this] {
+    ShowSentence(tr("Transceiver vysílá: hledání skončilo, po přechodu na příjem se vrátí "
+                    "předpovězený krok."),
+                 true);
+  });
+  // The prompt to follow is answered once following has started.
+  connect(&Follower, &zetl::TLoopFollower::StatusUpdated, this, [this] {
+    if (AskedToFollow_ && Follower.Following()) {
+      AskedToFollow_ = false;
+      ShowSentence(QString(), false);
+    }
+  });
   Listening = Loop.ListenToLine([this](const zetl::TLineByte& byte) { OnLineByte(byte); });
   ShowBank();
 }
@@ -89,9 +103,12 @@ zetl::TSearchSettings TSearchGroup::Settings() const {
 // The rig's frequency, PTT and S-meter come through the following's link to rigctld.
 void TSearchGroup::StartSearch() {
   const std::optional<int64_t> hz = Follower.Status().FrequencyHz;
-  if (!Follower.Following() || !hz)
-    return ShowSentence(
-        tr("Zapněte sledování transceiveru: hledání čte jeho kmitočet, PTT a S-metr."), true);
+  if (!Follower.Following() || !hz) {
+    ShowSentence(tr("Zapněte sledování transceiveru: hledání čte jeho kmitočet, PTT a S-metr."),
+                 true);
+    AskedToFollow_ = true;
+    return;
+  }
   const zetl::TByteForecast forecast = Searcher.Start(*hz, Settings());
   if (forecast.Status != zetl::TCommandStatus::Done)
     return ShowSentence(zetl::app::Sentence(zetl::app::LocalText(forecast)), true);
@@ -111,7 +128,9 @@ void TSearchGroup::OnProbed(int32_t byte, double resonanceHz, double db) {
 void TSearchGroup::OnFinished(zetl::TSearchOutcome outcome) {
   Find->setEnabled(true);
   StopButton->setEnabled(false);
-  Progress->setValue(100);
+  // Only a search that ran its course is complete; a stopped one shows how far it came.
+  if (outcome == zetl::TSearchOutcome::ClearPeak || outcome == zetl::TSearchOutcome::NoClearPeak)
+    Progress->setValue(100);
   const zetl::TResonanceSearch* search = Searcher.Record();
   if (search == nullptr) return;
   QString text = Text(
@@ -145,6 +164,7 @@ void TSearchGroup::OnLineByte(const zetl::TLineByte& byte) {
 }
 
 void TSearchGroup::ShowSentence(const QString& text, bool fault) {
+  AskedToFollow_ = false;
   Sentence->setText(text);
   Sentence->setStyleSheet(fault ? QStringLiteral("color: #b00000;") : QString());
 }

@@ -43,7 +43,8 @@ class TSearchGroup : public QGroupBox {
   zetl::TResonanceSearcher& Searcher;
   zetl::TLoopFollower& Follower;
   zetl::TLineByteListening Listening;
-  bool Learning_ = false;  // the running search was started by a retune
+  bool Learning_ = false;       // the running search was started by a retune
+  bool AskedToFollow_ = false;  // the sentence asks the operator to follow the rig
 
   QPushButton* Find = nullptr;
   QPushButton* StopButton = nullptr;

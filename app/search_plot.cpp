@@ -25,7 +25,7 @@ QString Kilohertz(double hz) { return QString::number(hz / 1000, 'f', 1); }
 
 TSearchPlot::TSearchPlot(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("SearchPlot"));
-  setMinimumSize(sizeHint());
+  setMinimumSize(260, 140);
   setAccessibleName(tr("Graf hledání rezonance"));
 }
 
@@ -49,16 +49,7 @@ void TSearchPlot::AddProbe(const TProbe& probe) {
   update();
 }
 
-void TSearchPlot::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.fillRect(rect(), palette().base());
-  const QRectF area(Margin, 6, width() - Margin - 8, height() - Margin - 6);
-  painter.setPen(palette().color(QPalette::Mid));
-  painter.drawRect(area);
-  painter.setPen(palette().color(QPalette::Text));
-
-  // x: frequency; y: SWR from 1 (bottom) to HighestSwr, or the readings' range.
+TSearchPlot::TRanges TSearchPlot::Ranges() const {
   double lowHz = CentreHz_;
   double highHz = CentreHz_;
   double lowY = 1;
@@ -84,6 +75,30 @@ void TSearchPlot::paintEvent(QPaintEvent*) {
   }
   // A loop's bandwidth is about a thousandth of its frequency: show some of that at least.
   const auto [fromHz, toHz] = Span(lowHz, highHz, CentreHz_ > 0 ? CentreHz_ * 0.004 : 1);
+  return {fromHz, toHz, lowY, highY};
+}
+
+QString TSearchPlot::FrequencyAxisText() const {
+  if (CentreHz_ <= 0) return {};  // nothing calculated yet: no span to name
+  const TRanges ranges = Ranges();
+  return tr("%1 až %2 kHz").arg(Kilohertz(ranges.FromHz), Kilohertz(ranges.ToHz));
+}
+
+QString TSearchPlot::ValueAxisText() const {
+  // The readout's word for it.
+  return Mode_ == TMode::Swr ? tr("ČSV 1 až %1").arg(HighestSwr) : tr("dB vůči S9");
+}
+
+void TSearchPlot::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.fillRect(rect(), palette().base());
+  const QRectF area(Margin, 6, width() - Margin - 8, height() - Margin - 6);
+  painter.setPen(palette().color(QPalette::Mid));
+  painter.drawRect(area);
+  painter.setPen(palette().color(QPalette::Text));
+
+  const auto [fromHz, toHz, lowY, highY] = Ranges();
   const auto x = [&](double hz) {
     return area.left() + (hz - fromHz) / (toHz - fromHz) * area.width();
   };
@@ -92,12 +107,12 @@ void TSearchPlot::paintEvent(QPaintEvent*) {
   };
 
   painter.drawText(QRectF(0, area.bottom() + 4, width(), Margin - 4), Qt::AlignHCenter,
-                   tr("%1 až %2 kHz").arg(Kilohertz(fromHz), Kilohertz(toHz)));
+                   FrequencyAxisText());
   painter.save();
   painter.translate(12, area.center().y());
   painter.rotate(-90);
   painter.drawText(QRectF(-area.height() / 2, -10, area.height(), 20), Qt::AlignCenter,
-                   Mode_ == TMode::Swr ? tr("PSV 1 až %1").arg(HighestSwr) : tr("dB vůči S9"));
+                   ValueAxisText());
   painter.restore();
 
   if (CentreHz_ > 0) {  // the wanted, or the rig's, frequency

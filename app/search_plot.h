@@ -32,6 +32,10 @@ class TSearchPlot : public QWidget {
   void AddProbe(const TProbe& probe);
   bool ShowsProbes() const { return Mode_ == TMode::Probes; }
   const std::vector<TProbe>& Probes() const { return Probes_; }
+  // The axes' labels as drawn: the frequencies spanned ("7 030,0 až 7 070,0 kHz"), empty while
+  // there is no frequency to show; and the quantity upwards ("ČSV 1 až 5", "dB vůči S9").
+  QString FrequencyAxisText() const;
+  QString ValueAxisText() const;
 
   QSize sizeHint() const override { return {340, 170}; }
 
@@ -40,6 +44,12 @@ class TSearchPlot : public QWidget {
 
  private:
   enum class TMode { Swr, Probes };
+  struct TRanges {
+    double FromHz, ToHz;  // x
+    double LowY, HighY;   // y: SWR from 1 (bottom), or the readings' range
+  };
+  TRanges Ranges() const;
+
   TMode Mode_ = TMode::Swr;
   double CentreHz_ = 0;
   double Q_ = 0;

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <cmath>
@@ -70,10 +71,22 @@ TTuningWindow::TTuningWindow(zetl::TLoopController& loop, QWidget* parent)
   // The program ends with its main window, whether or not this one is open.
   setAttribute(Qt::WA_QuitOnClose, false);
   setObjectName(QStringLiteral("TuningWindow"));
+  Pages = new QTabWidget;
+  Pages->setObjectName(QStringLiteral("TuningPages"));
+  Pages->setAccessibleName(tr("Stránky okna Ladění"));
+  Pages->setUsesScrollButtons(true);
+  for (const QString& title : {tr("Naladění"), tr("Kalibrace"), tr("Sledování a hledání"),
+                               QStringLiteral("Jazyk / Language")}) {
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    column->addStretch();
+    Pages->addTab(page, title);
+  }
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(BuildReadoutGroup());
-  layout->addWidget(BuildCalibrationGroup());
-  layout->addStretch();
+  layout->setContentsMargins(0, 0, 0, 0);  // the pages' frame is margin enough
+  layout->addWidget(Pages);
+  AddGroup(BuildReadoutGroup(), TPage::Tuning);
+  AddGroup(BuildCalibrationGroup(), TPage::Calibration);
   ConnectEvents();
   Refresh();
 }
@@ -97,7 +110,7 @@ QGroupBox* TTuningWindow::BuildReadoutGroup() {
   Readout->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   Readout->setFocusPolicy(Qt::StrongFocus);
   Readout->setAccessibleName(group->title());
-  Readout->setMinimumWidth(340);
+  Readout->setMinimumWidth(260);
   Readout->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   // Room for every line from the start: a window does not grow by itself when they come.
   Readout->setMinimumHeight(Readout->fontMetrics().height() * 16);
@@ -198,15 +211,19 @@ void TTuningWindow::ConnectEvents() {
   connect(UseCalibration, &QCheckBox::clicked, this, &TTuningWindow::SwitchCalibration);
 }
 
-void TTuningWindow::AddGroup(QWidget* group) {
-  auto* layout = static_cast<QVBoxLayout*>(this->layout());
+void TTuningWindow::AddGroup(QWidget* group, TPage page) {
+  auto* layout = static_cast<QVBoxLayout*>(Pages->widget(static_cast<int>(page))->layout());
   layout->insertWidget(layout->count() - 1, group);  // above the stretch
 }
+
+void TTuningWindow::ShowPage(TPage page) { Pages->setCurrentIndex(static_cast<int>(page)); }
 
 void TTuningWindow::Refresh() {
   ShowReadout();
   ShowCalibration();
-  resize(size().expandedTo(sizeHint()));  // more lines than before get their room
+  // More lines than before get their room, never more than that: the window may have been
+  // fitted beside the main window.
+  resize(size().expandedTo(minimumSizeHint()));
 }
 
 void TTuningWindow::Trim(int steps) { ShowTrimResult(Loop.Trim(steps)); }

@@ -1,6 +1,7 @@
 // The "Ladění" window beside the main window: how well the loop is tuned, trimming by one
 // step, and the calibration points. It never shows a box: what goes wrong is shown in its
-// own status lines.
+// own status lines. Its content lies on pages, as the operator uses it, so that it fits
+// beside the main window on a laptop's screen.
 #pragma once
 
 #include <QWidget>
@@ -13,6 +14,7 @@ class QLabel;
 class QPushButton;
 class QSpinBox;
 class QTableWidget;
+class QTabWidget;
 
 class TTuningWindow : public QWidget {
   Q_OBJECT
@@ -23,8 +25,12 @@ class TTuningWindow : public QWidget {
   // Shows the readout of the last accepted calculation and the calibration as they are now.
   void Refresh();
 
-  // Adds a group below the window's own, for the follower's controls.
-  void AddGroup(QWidget* group);
+  // The pages: tuning; calibration and measurement; following and search; language.
+  enum class TPage { Tuning, Calibration, FollowAndSearch, Language };
+  // Adds a group to a page, below what it holds, for the follower's controls.
+  void AddGroup(QWidget* group, TPage page);
+  // Shows a page.
+  void ShowPage(TPage page);
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -48,6 +54,8 @@ class TTuningWindow : public QWidget {
   void ReloadCalibration();
 
   zetl::TLoopController& Loop;
+
+  QTabWidget* Pages = nullptr;
 
   QLabel* Readout = nullptr;
   QLabel* Warnings = nullptr;

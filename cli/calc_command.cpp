@@ -6,6 +6,7 @@
 #include <cmath>
 #include <optional>
 
+#include "Serial.h"
 #include "calibration_json.h"
 #include "command_status_text.h"
 #include "commands.h"
@@ -17,6 +18,7 @@
 #include "readout_text.h"
 #include "report.h"
 #include "settings_keys.h"
+#include "tcp_line.h"
 #include "tuning.h"
 
 namespace zetl::cli {
@@ -120,6 +122,16 @@ QJsonObject ReadoutJson(const TTuningReadout& readout) {
   return json;
 }
 
+// The line the byte would go out on: its port, its device and its speed, which for a line on
+// the network is the server's (null).
+QJsonObject LineJson(const TLoopController& loop) {
+  const bool network = IsNetworkLine(loop.DevicePath());
+  return {{"port", QString::fromStdString(PortName(loop.Parameters().PortNumber))},
+          {"device", QString::fromStdString(loop.DevicePath())},
+          {"network", network},
+          {"speed_bd", network ? QJsonValue() : QJsonValue(loop.Parameters().BaudRate)}};
+}
+
 }  // namespace
 
 int RunCalc(const QCommandLineParser& parser, const TOptions& options, const QStringList& args,
@@ -178,10 +190,15 @@ int RunCalc(const QCommandLineParser& parser, const TOptions& options, const QSt
     QJsonObject json = JsonResult(p, SelectorTexts(p, fill, TLanguage::Czech));
     json.insert("tuning", readout ? ReadoutJson(*readout) : QJsonValue());
     json.insert("calibration", CalibrationJson(loop));
+    json.insert("line", LineJson(loop));
     QTextStream(stdout) << QJsonDocument(json).toJson(QJsonDocument::Indented);
   } else {
     PrintText(p, SelectorTexts(p, fill, language), language);
     if (readout) PrintReadout(*readout, loop.CalibrationApplies(), language);
+    if (IsNetworkLine(loop.DevicePath()))
+      QTextStream(stdout) << QString::fromStdString(NetworkLineText(PortName(p.PortNumber),
+                                                                    loop.DevicePath(), language))
+                          << "\n";
   }
 
   if (parser.isSet(options.Send)) return SendOnConfiguredPort(loop, language);

@@ -60,6 +60,7 @@ TByteForecast TResonanceSearcher::Start(int64_t hz, const TSearchSettings& setti
   Search_ = std::make_unique<TResonanceSearch>(std::move(start));
   Running_ = true;
   Reported_ = 0;
+  Waiting_ = false;
   LastPut_ = {};
   if (Follower) Follower->Pause();
   Polls_ = connect(&Link, &TRigLink::Polled, this, &TResonanceSearcher::OnPolled);
@@ -78,6 +79,8 @@ void TResonanceSearcher::Stop() {
 void TResonanceSearcher::Carry(TSearchAction action) {
   if (!Running_) return;
   Report();
+  if (Search_->WaitingForReceive() && !Waiting_) emit WaitingForReceive();
+  Waiting_ = Search_->WaitingForReceive();
   switch (action.Step) {
     case TSearchStep::None:
       return;

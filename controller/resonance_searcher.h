@@ -57,6 +57,8 @@ class TResonanceSearcher : public QObject {
   void Probed(int32_t byte, double resonanceHz, double db);
   void Progress(double fraction);
   void Finished(zetl::TSearchOutcome outcome);
+  // The rig transmits: the search has stopped and Finished(Keyed...) follows after receive.
+  void WaitingForReceive();
 
  private:
   void Carry(TSearchAction action);
@@ -75,7 +77,8 @@ class TResonanceSearcher : public QObject {
   std::unique_ptr<TResonanceSearch> Search_;
   QTimer Timer_;
   bool Running_ = false;
-  size_t Reported_ = 0;  // probes signalled so far
+  size_t Reported_ = 0;   // probes signalled so far
+  bool Waiting_ = false;  // WaitingForReceive signalled
   TCommandResult LastPut_;
   QMetaObject::Connection Polls_, States_;
 };

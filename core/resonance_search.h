@@ -142,6 +142,8 @@ class TResonanceSearch {
   std::optional<int32_t> LineByte() const { return LineByte_; }
   int32_t PredictedByte() const { return Start_.PredictedByte; }
   int64_t FrequencyHz() const { return Start_.FrequencyHz; }
+  // PTT came on after a byte moved: the search has stopped and waits for receive.
+  bool WaitingForReceive() const { return Phase_ == TPhase::KeyedWait; }
 
  private:
   enum class TPhase {

@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <thread>
 
+#include "tcp_line.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -69,11 +71,17 @@ TSerial::TSerial(int32_t portNumber, int32_t baudRate, const std::string& device
     : Handle(std::make_unique<QSerialPort>()),
       PortName_(PortName(portNumber)),
       Device_(devicePath) {
-  // The driver refuses such a speed and would leave the line at whatever speed it had.
-  std::optional<TPortCause> cause =
-      baudRate > 0
-          ? OpenExclusively(*Handle, PortName_, devicePath)
-          : TPortCause{PortName_, devicePath, TPortFault::BadSpeed, std::to_string(baudRate)};
+  std::optional<TPortCause> cause;
+  if (IsNetworkLine(devicePath)) {
+    // The server sets the line, so the speed is no concern of ours.
+    Network_ = std::make_unique<TTcpLine>();
+    cause = Network_->Open(PortName_, devicePath);
+  } else if (baudRate > 0) {
+    cause = OpenExclusively(*Handle, PortName_, devicePath);
+  } else {
+    // The driver refuses such a speed and would leave the line at whatever speed it had.
+    cause = TPortCause{PortName_, devicePath, TPortFault::BadSpeed, std::to_string(baudRate)};
+  }
   if (cause) throw TSerialException(portNumber, std::move(*cause));
   SetBaudRate(baudRate);
 }
@@ -83,6 +91,7 @@ TSerial::TSerial(int32_t portNumber, int32_t baudRate, const std::string& device
 // one byte at 110 Bd), until the driver has sent what it holds. Destroying the QSerialPort
 // closes the device, which also drops the lock.
 TSerial::~TSerial() {
+  if (Network_) return;  // the connection's close sends what it holds
   const int fd = static_cast<int>(Handle->handle());
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(DrainLimitMs);
   int queued = 0;
@@ -91,6 +100,7 @@ TSerial::~TSerial() {
 }
 
 void TSerial::SetBaudRate(int32_t baudRate) {
+  if (Network_) return;
   // No result is examined: a speed the device refuses leaves the one it has, and a
   // pseudo-terminal refuses the modem lines.
   Handle->setBaudRate(baudRate);
@@ -103,6 +113,7 @@ void TSerial::SetBaudRate(int32_t baudRate) {
 }
 
 TSendResult TSerial::SendByte(uint8_t value) {
+  if (Network_) return Network_->SendByte(value, WriteTimeoutMs);
   // Straight to the descriptor, bypassing QSerialPort's write buffer: a byte that misses the
   // time-out must not wait there and go out with a later one.
   const int fd = static_cast<int>(Handle->handle());

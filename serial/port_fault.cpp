@@ -12,7 +12,7 @@ using zetl::TBilingualText;
 
 // In the order of TPortFault: "{port}" stands for the port's name, "{system}" for the
 // system's words or the speed.
-constexpr std::array<TBilingualText, 7> FaultTexts{{
+constexpr std::array<TBilingualText, 13> FaultTexts{{
     {"není přiřazeno žádné zařízení; doplňte {port}=<zařízení> do oddílu [Zarizeni] v "
      "nastaveni.ini",
      "no device is assigned; add {port}=<device> to [Zarizeni] in nastaveni.ini"},
@@ -26,6 +26,13 @@ constexpr std::array<TBilingualText, 7> FaultTexts{{
      "input/output error; the device was unplugged or its far end closed"},
     {"rychlost {system} Bd není rychlost linky; nastavte Rychlost v nastaveni.ini, např. na 9600",
      "the speed {system} Bd is no line speed; set Rychlost in nastaveni.ini to one such as 9600"},
+    {"není síťová adresa; zadejte tcp://POČÍTAČ:PORT, např. tcp://192.168.1.20:3001",
+     "no network address; give tcp://HOST:PORT, for example tcp://192.168.1.20:3001"},
+    {"počítač nenalezen", "host not found"},
+    {"spojení odmítnuto; běží server?", "connection refused; is the server running?"},
+    {"počítač je nedosažitelný", "host unreachable"},
+    {"spojení vypršelo bez odpovědi", "connection timed out"},
+    {"server ukončil spojení", "the server closed the connection"},
     {"chyba systému: {system}", "{system}"},
 }};
 static_assert(static_cast<size_t>(TPortFault::Other) + 1 == FaultTexts.size());
@@ -53,6 +60,16 @@ TPortFault PortFaultOfErrno(int error) {
       return TPortFault::Busy;
     case EIO:
       return TPortFault::DeviceError;
+    case ECONNREFUSED:
+      return TPortFault::Refused;
+    case ENETUNREACH:
+    case EHOSTUNREACH:
+      return TPortFault::Unreachable;
+    case ETIMEDOUT:
+      return TPortFault::ConnectTimedOut;
+    case EPIPE:
+    case ECONNRESET:
+      return TPortFault::ConnectionClosed;
     default:
       return TPortFault::Other;
   }

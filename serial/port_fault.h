@@ -14,6 +14,13 @@ enum class TPortFault {
   Busy,              // another program holds the device
   DeviceError,       // the line reports an error: the device was unplugged or its far end closed
   BadSpeed,          // the speed (SystemText) is no line speed: zero or less
+  // A line served on the network (tcp://HOST:PORT):
+  BadAddress,        // the device is no tcp://HOST:PORT
+  HostNotFound,      // the name does not resolve
+  Refused,           // nothing listens there: the server is not running
+  Unreachable,       // no route to the host or its network
+  ConnectTimedOut,   // no answer within the connect time-out
+  ConnectionClosed,  // the server closed the connection
   Other,             // the system's own words in SystemText
 };
 

@@ -25,13 +25,15 @@
 #include "rig_server.h"
 #include "sim_log.h"
 #include "simulated_rig.h"
+#include "tcp_line_server.h"
 
 namespace {
 
 using namespace zetl::sim;
 
 constexpr const char* Usage =
-    "Usage: zetl-sim [--link PATH] [--log FILE] [--rig [HOST:]PORT [rig options]]\n"
+    "Usage: zetl-sim [--link PATH | --tcp [HOST:]PORT [line options]] [--log FILE]\n"
+    "                [--rig [HOST:]PORT [rig options]]\n"
     "\n"
     "Stands in for the tuning processor of the magnetic loop. Opens a pseudo-terminal,\n"
     "makes PATH a symbolic link to it and shows every byte that arrives as the state of\n"
@@ -41,6 +43,13 @@ constexpr const char* Usage =
     "  --link PATH  where to publish the terminal (default /tmp/zetl-sim)\n"
     "  --log FILE   also append every line to FILE\n"
     "  --help       show this text\n"
+    "\n"
+    "With --tcp it serves the line on TCP instead, as ser2net's raw mode does, on HOST:PORT\n"
+    "(127.0.0.1 unless given): every byte a client sends is a control byte; the line's\n"
+    "settings are then the server's. For trying a program against a server that misbehaves:\n"
+    "\n"
+    "  --stall           accept connections and never read from them\n"
+    "  --close-after N   close each connection once N bytes have come over it\n"
     "\n"
     "With --rig it also answers rigctld's protocol on HOST:PORT (127.0.0.1 unless given) for\n"
     "a receiver on a simulated loop that differs from the model, its S-meter following the\n"
@@ -60,13 +69,16 @@ constexpr const char* Usage =
     "  --no-smeter               l STRENGTH answers RPRT -11\n"
     "  --no-ptt                  t and T answer RPRT -11\n"
     "\n"
-    "To drive it from ZETL, put COM2=/tmp/zetl-sim in the [Zarizeni] section of\n"
-    "nastaveni.ini, keep Port=2 in [PORT], and press Calculate.\n";
+    "To drive it from ZETL, put COM2=/tmp/zetl-sim (with --tcp 3001: COM2=tcp://127.0.0.1:3001)\n"
+    "in the [Zarizeni] section of nastaveni.ini, keep Port=2 in [PORT], and press Calculate.\n";
 
 struct Options {
   std::string LinkPath = "/tmp/zetl-sim";
   std::string LogPath;
   bool Help = false;
+  std::string TcpAddress;  // empty: the line is a pseudo-terminal
+  TcpLineBehaviour Tcp;
+  bool TcpOptionGiven = false;
   std::string RigAddress;  // empty: no rig
   std::string SettingsPath;
   LoopErrors Errors;
@@ -158,6 +170,19 @@ bool ParseOptions(int argc, char** argv, Options& options) {
        : option == "--log" ? options.LogPath
                            : options.RigAddress) = argv[++i];
       if (option == "--rig" && options.RigAddress.empty()) return Refuse(option, "names no port");
+    } else if (option == "--tcp" && i + 1 < argc) {
+      options.TcpAddress = argv[++i];
+      if (options.TcpAddress.empty()) return Refuse(option, "names no port");
+    } else if (option == "--stall") {
+      options.Tcp.Stall = options.TcpOptionGiven = true;
+    } else if (option == "--close-after" && i + 1 < argc) {
+      const std::string_view value = argv[++i];
+      uint64_t bytes = 0;
+      const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), bytes);
+      if (error != std::errc() || end != value.data() + value.size() || bytes == 0)
+        return Refuse(option, "takes a whole number of 1 or more");
+      options.Tcp.CloseAfter = bytes;
+      options.TcpOptionGiven = true;
     } else if (option == "--no-smeter" || option == "--no-ptt") {
       (option == "--no-smeter" ? options.Rig.HasSmeter : options.Rig.HasPtt) = false;
       options.RigOptionGiven = true;
@@ -171,6 +196,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
   }
   if (options.RigOptionGiven && options.RigAddress.empty() && !options.Help)
     return Refuse("--rig", "is needed by the loop's and the receiver's options");
+  if (options.TcpOptionGiven && options.TcpAddress.empty() && !options.Help)
+    return Refuse("--tcp", "is needed by --stall and --close-after");
   return true;
 }
 
@@ -215,8 +242,18 @@ double NowMs() {
   return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
 }
 
-// Shows the bytes waiting on the terminal; each goes to the rig's loop, when there is one,
-// and its line says whether the rig was transmitting as it arrived.
+// Shows a byte that arrived on a line with these settings; it goes to the rig's loop, when
+// there is one, and its line says whether the rig was transmitting as it arrived.
+void ShowByte(unsigned char byte, const std::string& lineText, SimLog& log, SimulatedRig* rig) {
+  std::string text = DescribeBank(byte) + "  line: " + lineText;
+  if (rig != nullptr) {
+    rig->ByteArrived(byte, NowMs());
+    text += std::string("  ptt: ") + (rig->Transmitting() ? "on" : "off");
+  }
+  log.Line(text);
+}
+
+// Shows the bytes waiting on the terminal.
 void ShowArrivals(const PtyDevice& pty, SimLog& log, SimulatedRig* rig, const sigset_t& waitMask) {
   unsigned char packet[257];
   const ssize_t count = ::read(pty.Master(), packet, sizeof packet);
@@ -229,28 +266,30 @@ void ShowArrivals(const PtyDevice& pty, SimLog& log, SimulatedRig* rig, const si
     return;
   }
   const std::string lineText = SettingsOfBytesRead(pty.Slave());
-  for (ssize_t i = 1; i < count; ++i) {
-    std::string text = DescribeBank(packet[i]) + "  line: " + lineText;
-    if (rig != nullptr) {
-      rig->ByteArrived(packet[i], NowMs());
-      text += std::string("  ptt: ") + (rig->Transmitting() ? "on" : "off");
-    }
-    log.Line(text);
-  }
+  for (ssize_t i = 1; i < count; ++i) ShowByte(packet[i], lineText, log, rig);
 }
 
-// One wait over the terminal and, with a rig, its listening socket and clients, until a stop
+// The line: a pseudo-terminal or a TCP server.
+struct Line {
+  const PtyDevice* Pty = nullptr;
+  TcpLineServer* Tcp = nullptr;
+};
+
+// One wait over the line and, with a rig, its listening socket and clients, until a stop
 // signal.
-void Serve(const PtyDevice& pty, SimLog& log, const sigset_t& waitMask, SimulatedRig* rig,
-           RigServer* server) {
+void Serve(Line line, SimLog& log, const sigset_t& waitMask, SimulatedRig* rig, RigServer* server) {
   std::vector<pollfd> fds;
   while (StopRequested == 0) {
-    fds.assign(1, pollfd{pty.Master(), POLLIN, 0});
+    fds.clear();
+    if (line.Pty != nullptr) fds.push_back(pollfd{line.Pty->Master(), POLLIN, 0});
+    if (line.Tcp != nullptr) line.Tcp->AddPollFds(fds);
+    const size_t lineFds = fds.size();
     if (server != nullptr) server->AddPollFds(fds);
     if (::ppoll(fds.data(), fds.size(), nullptr, &waitMask) <= 0) continue;  // a stop signal
     // Bytes on the line first: they were waiting before any request of this round.
-    if (fds[0].revents != 0) ShowArrivals(pty, log, rig, waitMask);
-    if (server != nullptr) server->Serve(fds.data() + 1, fds.size() - 1);
+    if (line.Pty != nullptr && fds[0].revents != 0) ShowArrivals(*line.Pty, log, rig, waitMask);
+    if (line.Tcp != nullptr) line.Tcp->Serve(fds.data(), lineFds);
+    if (server != nullptr) server->Serve(fds.data() + lineFds, fds.size() - lineFds);
   }
 }
 
@@ -290,12 +329,21 @@ int main(int argc, char** argv) {
     SimLog log(options.LogPath);
     std::optional<Receiver> receiver;
     if (!options.RigAddress.empty()) receiver.emplace(options, log);
-    PtyDevice pty;
-    pty.WatchSettings();
-    PublishedLink link(pty.SlavePath(), options.LinkPath);
-    log.Line("ready " + link.Path() + " -> " + pty.SlavePath());
-    Serve(pty, log, waitMask, receiver ? &receiver->Rig : nullptr,
-          receiver ? &receiver->Server : nullptr);
+    SimulatedRig* rig = receiver ? &receiver->Rig : nullptr;
+    RigServer* rigServer = receiver ? &receiver->Server : nullptr;
+    if (!options.TcpAddress.empty()) {
+      TcpLineServer tcp(options.TcpAddress, options.Tcp, [&log, rig](uint8_t byte) {
+        ShowByte(byte, "set by the server (network)", log, rig);
+      });
+      log.Line("ready tcp://" + tcp.Where());
+      Serve({nullptr, &tcp}, log, waitMask, rig, rigServer);
+    } else {
+      PtyDevice pty;
+      pty.WatchSettings();
+      PublishedLink link(pty.SlavePath(), options.LinkPath);
+      log.Line("ready " + link.Path() + " -> " + pty.SlavePath());
+      Serve({&pty, nullptr}, log, waitMask, rig, rigServer);
+    }
     log.Line("stopped");
   } catch (const std::exception& error) {
     std::fprintf(stderr, "zetl-sim: %s\n", error.what());

@@ -292,6 +292,10 @@
         <translation>Switch on following the transceiver: the search reads its frequency, PTT and S-meter.</translation>
     </message>
     <message>
+        <source>Transceiver vysílá: hledání skončilo, po přechodu na příjem se vrátí předpovězený krok.</source>
+        <translation>The transceiver is transmitting: the search has stopped; the predicted step returns once it receives.</translation>
+    </message>
+    <message>
         <source>Hledám rezonanci na %1 kHz…</source>
         <translation>Searching for the resonance at %1 kHz…</translation>
     </message>
@@ -311,7 +315,7 @@
         <translation>%1 to %2 kHz</translation>
     </message>
     <message>
-        <source>PSV 1 až %1</source>
+        <source>ČSV 1 až %1</source>
         <translation>SWR 1 to %1</translation>
     </message>
     <message>
@@ -332,6 +336,14 @@
     <message>
         <source>Naladění</source>
         <translation>Current tuning</translation>
+    </message>
+    <message>
+        <source>Stránky okna Ladění</source>
+        <translation>Pages of the Tuning window</translation>
+    </message>
+    <message>
+        <source>Sledování a hledání</source>
+        <translation>Following and search</translation>
     </message>
     <message>
         <source>Výkon vysílače:</source>

@@ -433,6 +433,37 @@ class TCommandLineTest : public QObject {
     }
   }
 
+  // A line served on the network takes the byte as a device does; its settings are the
+  // server's, and a server that is gone is named as the cause.
+  void networkLine() {
+    QString device;
+    {
+      TSimulatorProcess simulator(QString(), {QStringLiteral("--tcp"), QStringLiteral("0")});
+      QVERIFY(simulator.Ready);
+      device = simulator.Link;
+      WriteSettings("[Zarizeni]\r\nCOM2=" + device.toUtf8() + "\r\n");
+      const TRun calc = Run({"calc", "7MHz", "--send", "--lang", "en"});
+      QCOMPARE(calc.Status, 0);
+      QCOMPARE(simulator.NextByte(5000), 0x55);
+      QVERIFY2(calc.Out.endsWith(QStringLiteral("Line COM2 (") + device +
+                                 QStringLiteral("): speed and framing are set by the server\n")),
+               qPrintable(calc.Out));
+      const QJsonObject line = Json({"calc", "7MHz"}).value("line").toObject();
+      QCOMPARE(line.value("device").toString(), device);
+      QVERIFY(line.value("network").toBool());
+      QVERIFY(line.value("speed_bd").isNull());
+      QCOMPARE(Run({"send", "0xa5"}).Status, 0);
+      QCOMPARE(simulator.NextByte(5000), 0xA5);
+    }
+    const TRun refused = Run({"send", "0x55", "--lang", "en"});
+    QCOMPARE(refused.Status, 3);
+    QVERIFY2(refused.Err.contains(QStringLiteral("COM2 (") + device +
+                                  QStringLiteral("): connection refused")),
+             qPrintable(refused.Err));
+    QVERIFY2(refused.Err.endsWith(QStringLiteral("zetl: Port COM2 is not available.\n")),
+             qPrintable(refused.Err));
+  }
+
   // Without a display the window is not tried: Qt would abort and dump core.
   void noDisplaySaysSo() {
     qunsetenv("WAYLAND_DISPLAY");

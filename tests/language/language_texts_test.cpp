@@ -113,7 +113,9 @@ std::vector<TPair> EveryText() {
 
   AddEach(pairs, "port fault",
           {TPortFault::NoDeviceAssigned, TPortFault::NoSuchDevice, TPortFault::PermissionDenied,
-           TPortFault::Busy, TPortFault::DeviceError, TPortFault::BadSpeed},
+           TPortFault::Busy, TPortFault::DeviceError, TPortFault::BadSpeed, TPortFault::BadAddress,
+           TPortFault::HostNotFound, TPortFault::Refused, TPortFault::Unreachable,
+           TPortFault::ConnectTimedOut, TPortFault::ConnectionClosed},
           [](TPortFault f, TLanguage l) {
             return Text(TPortCause{"COM2", "/dev/x", f, "0"}, l);
           });

@@ -4,7 +4,8 @@
 // The line is the one the sending port set while it is still open when the byte is read, and
 // "unknown" when it has closed by then. With "--rig", QString::number(port) among the options it
 // also answers rigctld's protocol for a receiver on a simulated loop (FreeLoopbackPort gives a
-// port), and each byte's line ends in "  ptt: off" or "  ptt: on".
+// port), and each byte's line ends in "  ptt: off" or "  ptt: on". With "--tcp", "0" among the
+// options it serves the line on TCP instead, and Link is its device, "tcp://127.0.0.1:PORT".
 #pragma once
 
 #include <QDeadlineTimer>
@@ -19,12 +20,16 @@ class TSimulatorProcess {
  public:
   explicit TSimulatorProcess(const QString& linkPath, const QStringList& options = {})
       : Link(linkPath) {
+    const bool tcp = options.contains(QStringLiteral("--tcp"));
     Process.setProgram(QStringLiteral(ZETL_SIM_PATH));
-    Process.setArguments(QStringList{QStringLiteral("--link"), linkPath} + options);
+    Process.setArguments((tcp ? QStringList{} : QStringList{QStringLiteral("--link"), linkPath}) +
+                         options);
     Process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     Process.start();
-    Ready =
-        ReadThrough(QStringLiteral("ready ") + linkPath + QStringLiteral(" -> "), StartLines, 5000);
+    const QString ready = tcp ? QStringLiteral("ready tcp://")
+                              : QStringLiteral("ready ") + linkPath + QStringLiteral(" -> ");
+    Ready = ReadThrough(ready, StartLines, 5000);
+    if (tcp && Ready) Link = StartLines.last().section(u' ', 1);
   }
   ~TSimulatorProcess() {
     Process.terminate();
@@ -38,7 +43,7 @@ class TSimulatorProcess {
   // must send no such byte itself.
   static constexpr uint8_t MarkerByte = 0xFF;
 
-  const QString Link;
+  QString Link;
   bool Ready = false;
   QStringList StartLines;  // through "ready": with --rig, the true loop's figures first
 

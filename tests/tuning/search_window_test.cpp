@@ -3,6 +3,7 @@
 // probes, stops on "Zastavit", refuses without following, and learns while following.
 #include <QCheckBox>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTcpSocket>
 #include <QtTest>
@@ -12,6 +13,7 @@
 #include "rigctld_process.h"
 #include "search_plot.h"
 #include "simulator_process.h"
+#include "tab_pages.h"
 #include "tuning_window.h"
 #include "window_fixture.h"
 
@@ -73,9 +75,10 @@ class TSearchWindowTest : public TWindowTest {
   QWidget& Group() { return *Find<QWidget>(*Window->TuningWindow(), "SearchGroup"); }
   QString Result() { return Find<QLabel>(Group(), "SearchResult")->text(); }
   void Click(const char* button) {
-    QTest::mouseClick(Find<QPushButton>(Group(), button), Qt::LeftButton);
+    QTest::mouseClick(Reveal(Find<QPushButton>(Group(), button)), Qt::LeftButton);
   }
   bool Searching() { return !Find<QPushButton>(Group(), "FindResonance")->isEnabled(); }
+  int Progress() { return Find<QProgressBar>(Group(), "SearchProgress")->value(); }
 
  private slots:
   // The socket is linked into this program; zetl loads it from its module.
@@ -114,6 +117,21 @@ class TSearchWindowTest : public TWindowTest {
     Click("StopSearch");
     QVERIFY(!Searching());
     QCOMPARE(Result(), QStringLiteral("Hledání zastaveno, relé zůstala, jak jsou."));
+    QVERIFY2(Progress() < 100, qPrintable(QString::number(Progress())));
+  }
+
+  // PTT mid-search: the status says the rig transmits at once, not "Hledám…" until receive,
+  // and the bar shows the search cut short.
+  void saysSoWhileTheRigTransmits() {
+    OpenFollowing();
+    Click("FindResonance");
+    QTRY_VERIFY_WITH_TIMEOUT(!Find<TSearchPlot>(Group(), "SearchPlot")->Probes().empty(), 20000);
+    TellRig(RigPort, "T 1");
+    QTRY_VERIFY_WITH_TIMEOUT(Result().startsWith(QStringLiteral("Transceiver vysílá")), 5000);
+    TellRig(RigPort, "T 0");
+    QTRY_VERIFY_WITH_TIMEOUT(!Searching(), 10000);
+    QVERIFY2(!Result().startsWith(QStringLiteral("Hledám")), qPrintable(Result()));
+    QVERIFY2(Progress() < 100, qPrintable(QString::number(Progress())));
   }
 
   void refusesWithoutFollowing() {
@@ -122,6 +140,15 @@ class TSearchWindowTest : public TWindowTest {
     QVERIFY(!Searching());
     QVERIFY2(Result().startsWith(QStringLiteral("Zapněte sledování transceiveru")),
              qPrintable(Result()));
+    // Nothing calculated yet: the plot names no span (never "-0.0 až 0.0 kHz"), and says
+    // what the readout says.
+    const auto* plot = Find<TSearchPlot>(Group(), "SearchPlot");
+    QCOMPARE(plot->FrequencyAxisText(), QString());
+    QCOMPARE(plot->ValueAxisText(), QStringLiteral("ČSV 1 až 5"));
+    // Ticking Sledovat answers the prompt.
+    QTest::mouseClick(Reveal(Find<QCheckBox>(*Window->TuningWindow(), "Follow")), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(Result(), QString(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(plot->FrequencyAxisText().endsWith(QStringLiteral(" kHz")), 10000);
   }
 
   // With the box ticked, each retune is followed by a search, and a clear peak is a point.

@@ -13,6 +13,7 @@
 
 #include "report_memo.h"
 #include "simulator_process.h"
+#include "tab_pages.h"
 #include "tuning_window.h"
 #include "window_fixture.h"
 
@@ -47,7 +48,7 @@ class TTuningWindowTest : public TWindowTest {
   // Clicks a button of the tuning window; returns the boxes shown on the way.
   QStringList PressInTuning(const char* button) {
     TBoxRecorder recorder;
-    QTest::mouseClick(Find<QPushButton>(*Tuning(), button), Qt::LeftButton);
+    QTest::mouseClick(Reveal(Find<QPushButton>(*Tuning(), button)), Qt::LeftButton);
     return recorder.Shown();
   }
 
@@ -186,7 +187,7 @@ class TTuningWindowTest : public TWindowTest {
     for (int i = 0; i < 2; ++i) PressInTuning("StepDown");
     PressInTuning("StorePoint");
     QCOMPARE(Find<QTableWidget>(*Tuning(), "CalibrationPoints")->rowCount(), 2);
-    QTest::mouseClick(Find<QCheckBox>(*Tuning(), "UseCalibration"), Qt::LeftButton);
+    QTest::mouseClick(Reveal(Find<QCheckBox>(*Tuning(), "UseCalibration")), Qt::LeftButton);
     QVERIFY(Find<QLabel>(*Tuning(), "FitSummary")->text().startsWith(QStringLiteral("L = ")));
 
     // The line through (88 x 4 pF, 1/(2 pi 7 MHz)^2) and (byteAt14 x 4 pF, 1/(2 pi 14 MHz)^2).
