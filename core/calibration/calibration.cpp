@@ -174,12 +174,6 @@ void FitStepsLeavingOutFarOff(std::span<const TCalibrationPoint> points, double 
 
 }  // namespace
 
-TBankSteps NominalSteps() {
-  TBankSteps steps{};
-  for (int32_t k = 0; k < BankStepCount; ++k) steps[k] = BankStepF * (1 << k);
-  return steps;
-}
-
 TCalibrationFit FitCalibrationLine(std::span<const TCalibrationPoint> points,
                                    double modelInductanceH) {
   if (points.empty()) return Refused(TProblem::NoPoints);
