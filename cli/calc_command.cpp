@@ -118,6 +118,63 @@ QJsonObject ReadoutJson(const TTuningReadout& readout) {
   return json;
 }
 
+// --power, or the default; nothing, with the error printed, for a power no transmitter has.
+std::optional<double> PowerOption(const QCommandLineParser& parser, const TOptions& options) {
+  double powerW = DefaultTransmitterPowerW;
+  if (parser.isSet(options.Power)) {
+    bool valid = false;
+    powerW = parser.value(options.Power).toDouble(&valid);
+    // Within what a transmitter can have, so that every figure prints in a line.
+    if (!valid || !(powerW >= LowestPowerW && powerW <= HighestPowerW)) {
+      PrintError(QStringLiteral("'%1' is no power in watts: give a number from %2 to %3.")
+                     .arg(parser.value(options.Power))
+                     .arg(LowestPowerW)
+                     .arg(HighestPowerW));
+      return std::nullopt;
+    }
+  }
+  return powerW;
+}
+
+// The window's calculation at the frequency argument text; false, with the error printed, when
+// it is refused.
+bool Calculate(TLoopController& loop, const TFrequencyText& frequency, const QString& text) {
+  const auto& p = loop.Parameters();
+  const TCommandResult result = frequency.Status == TFrequencyText::TStatus::TooLarge
+                                    ? TCommandResult{TCommandStatus::OutOfRange, {}}
+                                    : loop.CalculateHz(frequency.Hz);
+  if (result.Status == TCommandStatus::OutOfRange) {
+    PrintError("The frequency " + text + " lies outside the limits: " + LimitsText(p) + ".");
+    return false;
+  }
+  if (!result.Done()) {
+    // A diameter of zero or less faults in the arithmetic; say what is wrong with the loop.
+    PrintError(HasInductance(p)
+                   ? QString::fromStdString("The calculation failed: " + result.Message) + " (" +
+                         LimitsText(p) + ")."
+                   : QString::fromStdString(NoInductanceSentence(p)) + ".");
+    return false;
+  }
+  return true;
+}
+
+void PrintResults(const QCommandLineParser& parser, const TOptions& options,
+                  const TLoopController& loop, const TStartupFill& fill, double powerW,
+                  TLanguage language) {
+  const auto& p = loop.Parameters();
+  const std::optional<TTuningReadout> readout = ReadoutOf(loop, powerW);
+  if (parser.isSet(options.Json)) {
+    // The same in either language: a program reads it, and its report lines stay Czech.
+    QJsonObject json = JsonResult(p, SelectorTexts(p, fill, TLanguage::Czech));
+    json.insert("tuning", readout ? ReadoutJson(*readout) : QJsonValue());
+    json.insert("calibration", CalibrationJson(loop));
+    QTextStream(stdout) << QJsonDocument(json).toJson(QJsonDocument::Indented);
+  } else {
+    PrintText(p, SelectorTexts(p, fill, language), language);
+    if (readout) PrintReadout(*readout, loop.CalibrationApplies(), language);
+  }
+}
+
 }  // namespace
 
 int RunCalc(const QCommandLineParser& parser, const TOptions& options, const QStringList& args,
@@ -130,55 +187,16 @@ int RunCalc(const QCommandLineParser& parser, const TOptions& options, const QSt
   const TFrequencyText frequency = ParseFrequencyArgument(args.first());
   if (frequency.Status == TStatus::NotANumber || frequency.Status == TStatus::NotWholeHertz)
     return ExitUsage;
-  double powerW = DefaultTransmitterPowerW;
-  if (parser.isSet(options.Power)) {
-    bool valid = false;
-    powerW = parser.value(options.Power).toDouble(&valid);
-    // Within what a transmitter can have, so that every figure prints in a line.
-    if (!valid || !(powerW >= LowestPowerW && powerW <= HighestPowerW)) {
-      PrintError(QStringLiteral("'%1' is no power in watts: give a number from %2 to %3.")
-                     .arg(parser.value(options.Power))
-                     .arg(LowestPowerW)
-                     .arg(HighestPowerW));
-      return ExitUsage;
-    }
-  }
+  const std::optional<double> powerW = PowerOption(parser, options);
+  if (!powerW) return ExitUsage;
 
   TLoopController loop;
   TStartupFill fill;
   if (!LoadLoop(loop, SettingsPath(parser, options), fill)) return ExitUsage;
-  const auto& p = loop.Parameters();
-
-  const TCommandResult result = frequency.Status == TStatus::TooLarge
-                                    ? TCommandResult{TCommandStatus::OutOfRange, {}}
-                                    : loop.CalculateHz(frequency.Hz);
-  if (result.Status == TCommandStatus::OutOfRange) {
-    PrintError("The frequency " + args.first() + " lies outside the limits: " + LimitsText(p) +
-               ".");
-    return ExitRefused;
-  }
-  if (!result.Done()) {
-    // A diameter of zero or less faults in the arithmetic; say what is wrong with the loop.
-    PrintError(HasInductance(p)
-                   ? QString::fromStdString("The calculation failed: " + result.Message) + " (" +
-                         LimitsText(p) + ")."
-                   : QString::fromStdString(NoInductanceSentence(p)) + ".");
-    return ExitRefused;
-  }
+  if (!Calculate(loop, frequency, args.first())) return ExitRefused;
   if (const QString warning = CalibrationNotUsedWarning(loop); !warning.isEmpty())
     PrintError(warning);
-
-  const std::optional<TTuningReadout> readout = ReadoutOf(loop, powerW);
-  if (parser.isSet(options.Json)) {
-    // The same in either language: a program reads it, and its report lines stay Czech.
-    QJsonObject json = JsonResult(p, SelectorTexts(p, fill, TLanguage::Czech));
-    json.insert("tuning", readout ? ReadoutJson(*readout) : QJsonValue());
-    json.insert("calibration", CalibrationJson(loop));
-    QTextStream(stdout) << QJsonDocument(json).toJson(QJsonDocument::Indented);
-  } else {
-    PrintText(p, SelectorTexts(p, fill, language), language);
-    if (readout) PrintReadout(*readout, loop.CalibrationApplies(), language);
-  }
+  PrintResults(parser, options, loop, fill, *powerW, language);
 
   if (parser.isSet(options.Send)) return SendOnConfiguredPort(loop, language);
   return ExitDone;
