@@ -4,9 +4,12 @@
 // against that byte's estimated resonance, as the probes come, the rig's frequency marked.
 #pragma once
 
+#include <QRectF>
 #include <QWidget>
 #include <optional>
 #include <vector>
+
+class QPainter;
 
 class TSearchPlot : public QWidget {
   Q_OBJECT
@@ -40,6 +43,13 @@ class TSearchPlot : public QWidget {
 
  private:
   enum class TMode { Swr, Probes };
+  struct TScale;
+
+  TScale Scale(const QRectF& area) const;
+  void DrawAxes(QPainter& painter, const TScale& scale) const;
+  void DrawSwrCurves(QPainter& painter, const TScale& scale) const;
+  void DrawProbes(QPainter& painter, const TScale& scale) const;
+
   TMode Mode_ = TMode::Swr;
   double CentreHz_ = 0;
   double Q_ = 0;
