@@ -4,9 +4,12 @@
 // against that byte's estimated resonance, as the probes come, the rig's frequency marked.
 #pragma once
 
+#include <QRectF>
 #include <QWidget>
 #include <optional>
 #include <vector>
+
+class QPainter;
 
 class TSearchPlot : public QWidget {
   Q_OBJECT
@@ -44,11 +47,12 @@ class TSearchPlot : public QWidget {
 
  private:
   enum class TMode { Swr, Probes };
-  struct TRanges {
-    double FromHz, ToHz;  // x
-    double LowY, HighY;   // y: SWR from 1 (bottom), or the readings' range
-  };
-  TRanges Ranges() const;
+  struct TScale;
+
+  TScale Scale(const QRectF& area) const;
+  void DrawAxes(QPainter& painter, const TScale& scale) const;
+  void DrawSwrCurves(QPainter& painter, const TScale& scale) const;
+  void DrawProbes(QPainter& painter, const TScale& scale) const;
 
   TMode Mode_ = TMode::Swr;
   double CentreHz_ = 0;

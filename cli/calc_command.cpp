@@ -132,18 +132,8 @@ QJsonObject LineJson(const TLoopController& loop) {
           {"speed_bd", network ? QJsonValue() : QJsonValue(loop.Parameters().BaudRate)}};
 }
 
-}  // namespace
-
-int RunCalc(const QCommandLineParser& parser, const TOptions& options, const QStringList& args,
-            TLanguage language) {
-  if (args.size() != 1) {
-    PrintError(QStringLiteral("calc takes one FREQUENCY. See zetl --help."));
-    return ExitUsage;
-  }
-  using TStatus = TFrequencyText::TStatus;
-  const TFrequencyText frequency = ParseFrequencyArgument(args.first());
-  if (frequency.Status == TStatus::NotANumber || frequency.Status == TStatus::NotWholeHertz)
-    return ExitUsage;
+// --power, or the default; nothing, with the error printed, for a power no transmitter has.
+std::optional<double> PowerOption(const QCommandLineParser& parser, const TOptions& options) {
   double powerW = DefaultTransmitterPowerW;
   if (parser.isSet(options.Power)) {
     bool valid = false;
@@ -154,22 +144,22 @@ int RunCalc(const QCommandLineParser& parser, const TOptions& options, const QSt
                      .arg(parser.value(options.Power))
                      .arg(LowestPowerW)
                      .arg(HighestPowerW));
-      return ExitUsage;
+      return std::nullopt;
     }
   }
+  return powerW;
+}
 
-  TLoopController loop;
-  TStartupFill fill;
-  if (!LoadLoop(loop, SettingsPath(parser, options), fill)) return ExitUsage;
+// The window's calculation at the frequency argument text; false, with the error printed, when
+// it is refused.
+bool Calculate(TLoopController& loop, const TFrequencyText& frequency, const QString& text) {
   const auto& p = loop.Parameters();
-
-  const TCommandResult result = frequency.Status == TStatus::TooLarge
+  const TCommandResult result = frequency.Status == TFrequencyText::TStatus::TooLarge
                                     ? TCommandResult{TCommandStatus::OutOfRange, {}}
                                     : loop.CalculateHz(frequency.Hz);
   if (result.Status == TCommandStatus::OutOfRange) {
-    PrintError("The frequency " + args.first() + " lies outside the limits: " + LimitsText(p) +
-               ".");
-    return ExitRefused;
+    PrintError("The frequency " + text + " lies outside the limits: " + LimitsText(p) + ".");
+    return false;
   }
   if (!result.Done()) {
     // A diameter of zero or less faults in the arithmetic; say what is wrong with the loop.
@@ -178,12 +168,15 @@ int RunCalc(const QCommandLineParser& parser, const TOptions& options, const QSt
                                             Text(result, TLanguage::English)) +
                          " (" + LimitsText(p) + ")."
                    : QString::fromStdString(Text(NoInductanceOf(p), TLanguage::English)) + ".");
-    return ExitRefused;
+    return false;
   }
-  if (const QString warning = CalibrationNotUsedWarning(loop); !warning.isEmpty())
-    PrintError(warning);
-  if (const QString note = OutsideSpanNote(loop, frequency.Hz); !note.isEmpty()) PrintError(note);
+  return true;
+}
 
+void PrintResults(const QCommandLineParser& parser, const TOptions& options,
+                  const TLoopController& loop, const TStartupFill& fill, double powerW,
+                  TLanguage language) {
+  const auto& p = loop.Parameters();
   const std::optional<TTuningReadout> readout = ReadoutOf(loop, powerW);
   if (parser.isSet(options.Json)) {
     // The same in either language: a program reads it, and its report lines stay Czech.
@@ -200,6 +193,31 @@ int RunCalc(const QCommandLineParser& parser, const TOptions& options, const QSt
                                                                     loop.DevicePath(), language))
                           << "\n";
   }
+}
+
+}  // namespace
+
+int RunCalc(const QCommandLineParser& parser, const TOptions& options, const QStringList& args,
+            TLanguage language) {
+  if (args.size() != 1) {
+    PrintError(QStringLiteral("calc takes one FREQUENCY. See zetl --help."));
+    return ExitUsage;
+  }
+  using TStatus = TFrequencyText::TStatus;
+  const TFrequencyText frequency = ParseFrequencyArgument(args.first());
+  if (frequency.Status == TStatus::NotANumber || frequency.Status == TStatus::NotWholeHertz)
+    return ExitUsage;
+  const std::optional<double> powerW = PowerOption(parser, options);
+  if (!powerW) return ExitUsage;
+
+  TLoopController loop;
+  TStartupFill fill;
+  if (!LoadLoop(loop, SettingsPath(parser, options), fill)) return ExitUsage;
+  if (!Calculate(loop, frequency, args.first())) return ExitRefused;
+  if (const QString warning = CalibrationNotUsedWarning(loop); !warning.isEmpty())
+    PrintError(warning);
+  if (const QString note = OutsideSpanNote(loop, frequency.Hz); !note.isEmpty()) PrintError(note);
+  PrintResults(parser, options, loop, fill, *powerW, language);
 
   if (parser.isSet(options.Send)) return SendOnConfiguredPort(loop, language);
   return ExitDone;

@@ -3,11 +3,14 @@
 #include <QCoreApplication>
 #include <QRegularExpression>
 #include <QTextStream>
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <map>
 #include <optional>
+#include <string_view>
 
 #include "commands.h"
 #include "exit_status.h"
@@ -21,36 +24,55 @@ namespace {
 struct TCommand {
   const char* Synopsis;
   std::function<int(const QCommandLineParser&, const TOptions&, const QStringList&, TLanguage)> Run;
-  // The options the command takes besides --settings.
-  std::vector<const QCommandLineOption*> (*Options)(const TOptions&);
 };
+
+// Every option once, in the order of the help: the command words it goes with (none named:
+// every command), and whether it asks for a command rather than the window.
+struct TOptionUse {
+  QCommandLineOption TOptions::*Option;
+  std::array<std::string_view, 2> Commands;
+  bool CommandOnly;
+};
+
+constexpr std::array<TOptionUse, 10> OptionUses{{
+    {&TOptions::Settings, {}, false},  // the window refuses it with a sentence of its own
+    {&TOptions::Send, {"calc"}, true},
+    {&TOptions::Json, {"calc", "tune"}, true},
+    {&TOptions::Power, {"calc"}, true},
+    {&TOptions::Rig, {"follow", "tune"}, false},
+    {&TOptions::Settle, {"tune"}, true},
+    {&TOptions::Reads, {"tune"}, true},
+    {&TOptions::Span, {"tune"}, true},
+    {&TOptions::Save, {"tune"}, true},
+    {&TOptions::Lang, {}, false},
+}};
+
+bool GoesWith(const TOptionUse& use, const QString& word) {
+  if (use.Commands.front().empty()) return true;
+  return std::any_of(use.Commands.begin(), use.Commands.end(), [&](std::string_view command) {
+    return !command.empty() &&
+           word == QLatin1String(command.data(), static_cast<qsizetype>(command.size()));
+  });
+}
 
 const std::map<QString, TCommand>& Commands() {
   static const std::map<QString, TCommand> commands{
       {"calc",
        {"calc FREQUENCY     compute the loop at FREQUENCY (7MHz, 7.074MHz, 3500kHz, 7074000)",
-        RunCalc,
-        [](const TOptions& o) {
-          return std::vector<const QCommandLineOption*>{&o.Send, &o.Json, &o.Power};
-        }}},
+        RunCalc}},
       {"calibrate",
        {"calibrate ACTION   calibration points: list, add FREQUENCY BYTE, remove FREQUENCY, on, "
         "off",
-        RunCalibrate, [](const TOptions&) { return std::vector<const QCommandLineOption*>{}; }}},
+        RunCalibrate}},
       {"follow",
        {"follow             retune as the rig's frequency moves (rigctld), until SIGINT or SIGTERM",
-        RunFollow,
-        [](const TOptions& o) { return std::vector<const QCommandLineOption*>{&o.Rig}; }}},
+        RunFollow}},
       {"tune",
        {"tune               find the loop's resonance at the rig's frequency from its S-meter",
-        RunTune,
-        [](const TOptions& o) {
-          return std::vector<const QCommandLineOption*>{&o.Rig,  &o.Settle, &o.Reads,
-                                                        &o.Span, &o.Save,   &o.Json};
-        }}},
+        RunTune}},
       {"send",
        {"send BYTE          send one switch pattern (0 to 255, or 0x00 to 0xff) to the port",
-        RunSend, [](const TOptions&) { return std::vector<const QCommandLineOption*>{}; }}},
+        RunSend}},
   };
   return commands;
 }
@@ -68,10 +90,6 @@ QString Description() {
       "7 the results could not be written to standard output; 8 no display to open the\n"
       "window on; 9 the settings file refused a change.");
   return text;
-}
-
-bool Set(const QCommandLineParser& parser, const QCommandLineOption& option) {
-  return parser.isSet(option);
 }
 
 // The parser reads "-7MHz" as the options 7, M, H and z; the operator meant a value.
@@ -121,13 +139,10 @@ int Run(const QCommandLineParser& parser, const TOptions& options, const QComman
     PrintError("Unknown command '" + word + "'. See zetl --help.");
     return ExitUsage;
   }
-  const auto accepted = command->second.Options(options);
-  for (const QCommandLineOption* option :
-       {&options.Send, &options.Json, &options.Power, &options.Rig, &options.Settle, &options.Reads,
-        &options.Span, &options.Save}) {
-    if (Set(parser, *option) &&
-        std::find(accepted.begin(), accepted.end(), option) == accepted.end()) {
-      PrintError("The option --" + option->names().first() + " does not go with " + word + ".");
+  for (const TOptionUse& use : OptionUses) {
+    const QCommandLineOption& option = options.*use.Option;
+    if (parser.isSet(option) && !GoesWith(use, word)) {
+      PrintError("The option --" + option.names().first() + " does not go with " + word + ".");
       return ExitUsage;
     }
   }
@@ -151,8 +166,7 @@ struct TParser {
 
   explicit TParser(const QStringList& arguments) {
     Parser.setApplicationDescription(Description());
-    Parser.addOptions({Options.Settings, Options.Send, Options.Json, Options.Power, Options.Rig,
-                       Options.Settle, Options.Reads, Options.Span, Options.Save, Options.Lang});
+    for (const TOptionUse& use : OptionUses) Parser.addOption(Options.*use.Option);
     Parser.addPositionalArgument(QStringLiteral("command"),
                                  QStringLiteral("calc, calibrate, follow, send or tune."),
                                  QStringLiteral("[command] [arguments]"));
@@ -164,11 +178,9 @@ struct TParser {
     if (!Parsed || !Parser.positionalArguments().isEmpty() || Parser.isSet(Help) ||
         Parser.isSet(Version))
       return false;
-    for (const QCommandLineOption* option :
-         {&Options.Send, &Options.Json, &Options.Power, &Options.Settle, &Options.Reads,
-          &Options.Span, &Options.Save})
-      if (Parser.isSet(*option)) return false;
-    return true;
+    return std::none_of(OptionUses.begin(), OptionUses.end(), [&](const TOptionUse& use) {
+      return use.CommandOnly && Parser.isSet(Options.*use.Option);
+    });
   }
 };
 

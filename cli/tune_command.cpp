@@ -160,6 +160,69 @@ bool PrintResult(const TResonanceSearch& search) {
   return printed;
 }
 
+// Whether the loop has a byte at the rig's frequency; the exit status, with the error printed,
+// when it has none.
+std::optional<int> RefusedFrequency(TLoopController& loop, int64_t hz) {
+  const TByteForecast forecast = loop.ByteFor(hz);
+  if (forecast.Status == TCommandStatus::OutOfRange) {
+    PrintError(QStringLiteral("The rig's frequency %1 Hz lies outside the limits: %2.")
+                   .arg(hz)
+                   .arg(LimitsText(loop.Parameters())));
+    return ExitRefused;
+  }
+  if (forecast.Status != TCommandStatus::Done) {
+    PrintError(QStringLiteral("The rig's frequency %1 Hz has no byte: %2.")
+                   .arg(hz)
+                   .arg(QString::fromStdString(Text(forecast, TLanguage::English))));
+    return ExitRefused;
+  }
+  return std::nullopt;
+}
+
+// Runs the search to its end, each probe on standard error; the exit status, with the error
+// printed, when it does not start.
+std::optional<int> Search(TResonanceSearcher& searcher, int64_t hz,
+                          const TSearchSettings& settings) {
+  QObject::connect(&searcher, &TResonanceSearcher::Probed,
+                   [](int32_t byte, double resonanceHz, double db) {
+                     PrintError(QStringLiteral("probe byte %1: %2 dB (resonance %3 Hz)")
+                                    .arg(byte)
+                                    .arg(DbText(db))
+                                    .arg(resonanceHz, 0, 'f', 0));
+                   });
+  QObject::connect(&searcher, &TResonanceSearcher::Finished, [] { QCoreApplication::exit(0); });
+  if (const TByteForecast started = searcher.Start(hz, settings);
+      started.Status != TCommandStatus::Done) {
+    PrintError(QString::fromStdString(Text(started, TLanguage::English)) + ".");
+    return ExitRefused;
+  }
+  if (searcher.Running()) QCoreApplication::exec();
+  return std::nullopt;
+}
+
+// What came of the search: the outcome on standard error, a clear peak stored when --save asks,
+// the result on standard output; returns the exit status.
+int Conclude(const QCommandLineParser& parser, const TOptions& options, TLoopController& loop,
+             const TResonanceSearcher& searcher, int64_t hz, const std::string& path) {
+  const TResonanceSearch& search = *searcher.Record();
+  const TSearchOutcome outcome = *search.Outcome();
+  SayOutcome(searcher, search, outcome);
+  int status = OutcomeStatus(outcome);
+  const bool clear = outcome == TSearchOutcome::ClearPeak;
+  bool saved = false;
+  if (clear && parser.isSet(options.Save)) {
+    const TCommandResult stored = loop.StoreCalibrationPoint({hz, *search.LineByte()}, path);
+    if (!stored.Done()) status = SettingsNotWritten(stored);
+    saved = stored.Done();
+  }
+  const bool printed =
+      parser.isSet(options.Json)
+          ? PrintResultLine(QString::fromUtf8(
+                QJsonDocument(ResultJson(search, clear, saved)).toJson(QJsonDocument::Compact)))
+          : PrintResult(search);
+  return printed ? status : ExitOutputFailure;
+}
+
 }  // namespace
 
 int RunTune(const QCommandLineParser& parser, const TOptions& options, const QStringList& args,
@@ -182,56 +245,14 @@ int RunTune(const QCommandLineParser& parser, const TOptions& options, const QSt
   if (!hz) return ExitRig;
   if (const QString warning = CalibrationNotUsedWarning(loop); !warning.isEmpty())
     PrintError(warning);
-  const TByteForecast forecast = loop.ByteFor(*hz);
-  if (forecast.Status == TCommandStatus::OutOfRange) {
-    PrintError(QStringLiteral("The rig's frequency %1 Hz lies outside the limits: %2.")
-                   .arg(*hz)
-                   .arg(LimitsText(loop.Parameters())));
-    return ExitRefused;
-  }
-  if (forecast.Status != TCommandStatus::Done) {
-    PrintError(QStringLiteral("The rig's frequency %1 Hz has no byte: %2.")
-                   .arg(*hz)
-                   .arg(QString::fromStdString(Text(forecast, TLanguage::English))));
-    return ExitRefused;
-  }
+  if (const std::optional<int> refused = RefusedFrequency(loop, *hz)) return *refused;
   if (!OpenConfiguredPort(loop, language)) return ExitPortFailure;
 
   TResonanceSearcher searcher(loop, link);
-  QObject::connect(&searcher, &TResonanceSearcher::Probed,
-                   [](int32_t byte, double resonanceHz, double db) {
-                     PrintError(QStringLiteral("probe byte %1: %2 dB (resonance %3 Hz)")
-                                    .arg(byte)
-                                    .arg(DbText(db))
-                                    .arg(resonanceHz, 0, 'f', 0));
-                   });
-  QObject::connect(&searcher, &TResonanceSearcher::Finished, [] { QCoreApplication::exit(0); });
-  if (const TByteForecast started = searcher.Start(*hz, *settings);
-      started.Status != TCommandStatus::Done) {
-    PrintError(QString::fromStdString(Text(started, TLanguage::English)) + ".");
-    return ExitRefused;
-  }
-  if (searcher.Running()) QCoreApplication::exec();
+  if (const std::optional<int> refused = Search(searcher, *hz, *settings)) return *refused;
   link.Stop();
   loop.Release();
-
-  const TResonanceSearch& search = *searcher.Record();
-  const TSearchOutcome outcome = *search.Outcome();
-  SayOutcome(searcher, search, outcome);
-  int status = OutcomeStatus(outcome);
-  const bool clear = outcome == TSearchOutcome::ClearPeak;
-  bool saved = false;
-  if (clear && parser.isSet(options.Save)) {
-    const TCommandResult stored = loop.StoreCalibrationPoint({*hz, *search.LineByte()}, path);
-    if (!stored.Done()) status = SettingsNotWritten(stored);
-    saved = stored.Done();
-  }
-  const bool printed =
-      parser.isSet(options.Json)
-          ? PrintResultLine(QString::fromUtf8(
-                QJsonDocument(ResultJson(search, clear, saved)).toJson(QJsonDocument::Compact)))
-          : PrintResult(search);
-  return printed ? status : ExitOutputFailure;
+  return Conclude(parser, options, loop, searcher, *hz, path);
 }
 
 }  // namespace zetl::cli

@@ -5,14 +5,9 @@
 #include <cstdint>
 #include <optional>
 
-namespace zetl {
+#include "ptt.h"
 
-enum class TPtt {
-  Off,          // receiving
-  On,           // transmitting
-  Unknown,      // the rig answered t with an error: it may be transmitting
-  Unsupported,  // the rig cannot report it (RPRT -11): the transmit interlock is off
-};
+namespace zetl {
 
 struct TRigPoll {
   std::optional<int64_t> FrequencyHz;  // none: the rig answered f with an error

@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "calibration.h"
+#include "calibration_point.h"
 
 namespace zetl {
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "calibration.h"
-#include "rig_poll.h"
+#include "ptt.h"
 
 namespace zetl {
 

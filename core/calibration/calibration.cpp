@@ -236,12 +236,6 @@ void Describe(std::span<const TCalibrationPoint> points, TCalibrationFit& fit) {
 
 }  // namespace
 
-TBankSteps NominalSteps() {
-  TBankSteps steps{};
-  for (int32_t k = 0; k < BankStepCount; ++k) steps[k] = BankStepF * (1 << k);
-  return steps;
-}
-
 TCalibrationFit FitCalibrationLine(std::span<const TCalibrationPoint> points,
                                    double modelInductanceH) {
   if (points.empty()) return Refused(TProblem::NoPoints);
@@ -380,8 +374,8 @@ std::optional<double> CalibratedResonanceHz(const TCalibrationFit& fit, int32_t 
 }
 
 int32_t ModelByte(const TBankPrior& model, double frequencyHz) {
-  const double needF = ResonanceProduct(frequencyHz) / model.InductanceH -
-                       model.FixedCapacitanceF.value_or(0);
+  const double needF =
+      ResonanceProduct(frequencyHz) / model.InductanceH - model.FixedCapacitanceF.value_or(0);
   if (std::isnan(needF)) return 0;
   return static_cast<int32_t>(
       std::clamp(std::floor(needF / BankStepF + 0.5), 0.0, double{HighestControlByte}));

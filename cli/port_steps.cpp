@@ -1,0 +1,38 @@
+#include "port_steps.h"
+
+#include "command_output.h"
+#include "command_status_text.h"
+#include "exit_status.h"
+
+namespace zetl::cli {
+
+void PrintPortCause(const TCommandResult& result) {
+  if (result.Status == TCommandStatus::PortUnavailable && result.Cause)
+    PrintError(QString::fromStdString(Text(*result.Cause, TLanguage::English)));
+}
+
+bool OpenConfiguredPort(TLoopController& loop, TLanguage language) {
+  const TCommandResult opened = loop.OpenPort();
+  if (opened.Done()) return true;
+  PrintPortCause(opened);
+  PrintError(QString::fromStdString(Text(opened, language)) + ".");
+  return false;
+}
+
+int SendOnConfiguredPort(TLoopController& loop, TLanguage language) {
+  if (!OpenConfiguredPort(loop, language)) return ExitPortFailure;
+  const TCommandResult sent = loop.SendControlByte();
+  if (sent.Status == TCommandStatus::SendFailed) {
+    PrintError(QString::fromStdString(
+        "The byte was not sent: " + Text(*sent.Cause, TLanguage::English) + "."));
+    return ExitPortFailure;
+  }
+  if (!sent.Done()) {
+    PrintError(QString::fromStdString("The byte was not sent: " + loop.DevicePath() +
+                                      " did not take it within the time-out."));
+    return ExitPortFailure;
+  }
+  return ExitDone;
+}
+
+}  // namespace zetl::cli
