@@ -138,7 +138,9 @@ void TForm1::ConnectEvents() {
 // keeps the stored address, interval and settle time.
 void TForm1::StartFollowing() {
   connect(Following.get(), &zetl::TLoopFollower::Changed, this,
-          [](const QString& line) { std::fprintf(stderr, "zetl: %s\n", qPrintable(line)); });
+          [](const zetl::TFollowEvent& event) {
+            std::fprintf(stderr, "zetl: %s\n", zetl::Text(event, zetl::TLanguage::English).c_str());
+          });
   const zetl::TFollowSettings settings = zetl::LoadFollowSettings(zetl::SettingsFilePath());
   Following->SetSettings(settings);
   if (settings.Enabled) Following->Start();

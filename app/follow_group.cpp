@@ -139,8 +139,9 @@ void TFollowGroup::ShowStatus() {
     QString retune = tr("Poslední přeladění: %1, krok %2")
                          .arg(status.LastRetuneAt->toString(QStringLiteral("HH:mm:ss")))
                          .arg(status.LastRetuneByte);
+    // A byte the port did not take in time goes unremarked, as in the main window.
     if (status.LastPortStep && !status.LastPortStep->Done() &&
-        !status.LastPortStep->Message.empty())
+        status.LastPortStep->Status != zetl::TCommandStatus::NotSent)
       retune += QStringLiteral(" (") + zetl::app::LocalText(*status.LastPortStep) + u')';
     lines << retune;
   }

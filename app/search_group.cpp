@@ -92,8 +92,8 @@ void TSearchGroup::StartSearch() {
   if (!Follower.Following() || !hz)
     return ShowSentence(
         tr("Zapněte sledování transceiveru: hledání čte jeho kmitočet, PTT a S-metr."), true);
-  const zetl::TByteForecast forecast = Searcher.Start(*hz, Settings());
-  if (forecast.Status != zetl::TCommandStatus::Done)
+  const zetl::TBankByte forecast = Searcher.Start(*hz, Settings());
+  if (!forecast.Done())
     return ShowSentence(zetl::app::Sentence(zetl::app::LocalText(forecast)), true);
   Plot->StartProbes(static_cast<double>(*hz));
   Progress->setValue(0);

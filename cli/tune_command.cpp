@@ -183,17 +183,18 @@ int RunTune(const QCommandLineParser& parser, const TOptions& options, const QSt
   if (!hz) return ExitRig;
   if (const QString warning = CalibrationNotUsedWarning(loop); !warning.isEmpty())
     PrintError(warning);
-  const TByteForecast forecast = loop.ByteFor(*hz);
-  if (forecast.Status == TCommandStatus::OutOfRange) {
+  const TBankByte forecast = loop.ByteFor(*hz);
+  if (forecast.Status() == TCommandStatus::OutOfRange) {
     PrintError(QStringLiteral("The rig's frequency %1 Hz lies outside the limits: %2.")
                    .arg(*hz)
                    .arg(LimitsText(loop.Parameters())));
     return ExitRefused;
   }
-  if (forecast.Status != TCommandStatus::Done) {
-    PrintError(QStringLiteral("The rig's frequency %1 Hz has no byte: %2.")
-                   .arg(*hz)
-                   .arg(QString::fromStdString(EnglishText(forecast.Status, forecast.Message))));
+  if (!forecast.Done()) {
+    PrintError(
+        QStringLiteral("The rig's frequency %1 Hz has no byte: %2.")
+            .arg(*hz)
+            .arg(QString::fromStdString(EnglishText(forecast.Status(), forecast.Result.Message))));
     return ExitRefused;
   }
   if (!OpenConfiguredPort(loop, language)) return ExitPortFailure;
@@ -207,9 +208,8 @@ int RunTune(const QCommandLineParser& parser, const TOptions& options, const QSt
                                     .arg(resonanceHz, 0, 'f', 0));
                    });
   QObject::connect(&searcher, &TResonanceSearcher::Finished, [] { QCoreApplication::exit(0); });
-  if (const TByteForecast started = searcher.Start(*hz, *settings);
-      started.Status != TCommandStatus::Done) {
-    PrintError(QString::fromStdString(EnglishText(started.Status, started.Message)) + ".");
+  if (const TBankByte started = searcher.Start(*hz, *settings); !started.Done()) {
+    PrintError(QString::fromStdString(EnglishText(started.Status(), started.Result.Message)) + ".");
     return ExitRefused;
   }
   if (searcher.Running()) QCoreApplication::exec();

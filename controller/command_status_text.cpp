@@ -43,11 +43,6 @@ std::string Text(TCommandStatus status, std::string_view message, TLanguage lang
   return std::string(message);
 }
 
-std::string Text(const TByteForecast& forecast, TLanguage language) {
-  return Text(forecast.Status, MessageIn(forecast.Message, forecast.EnglishMessage, language),
-              language);
-}
-
 std::string Text(const TCommandResult& result, TLanguage language) {
   switch (result.Status) {
     case TCommandStatus::PortUnavailable:

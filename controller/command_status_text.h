@@ -20,8 +20,10 @@ std::string Text(TCommandStatus status, std::string_view message, TLanguage lang
 // A result's text: a port that is not available or refused the byte is named in the
 // language, whatever words its error came with.
 std::string Text(const TCommandResult& result, TLanguage language);
-// A forecast's text, its error in the language where it has words of both.
-std::string Text(const TByteForecast& forecast, TLanguage language);
+// Why a frequency has no byte: its result's text.
+inline std::string Text(const TBankByte& bank, TLanguage language) {
+  return Text(bank.Result, language);
+}
 
 inline std::string CzechText(const TCommandResult& result) {
   return Text(result, TLanguage::Czech);

@@ -28,7 +28,7 @@ TLoopController::TLoopController() = default;
 TLoopController::~TLoopController() = default;
 
 TStartupFill TLoopController::Load(const TIniProfile& settings) {
-  Calibration_ = LoadCalibration(settings);
+  SetCalibration(LoadCalibration(settings));
   return FillParameters(settings, Parameters_, PortDevices_);
 }
 
@@ -104,10 +104,13 @@ TCommandResult TLoopController::CalculateOn(TAntennaParameters& p,
   return {};
 }
 
-TCommandResult TLoopController::TuneTo(int64_t hz) {
-  const TCommandResult calculated = CalculateHz(hz);
-  if (!calculated.Done()) return calculated;
-  return PortStep(TByteSource::Retune, hz);
+TLineByte TLoopController::TuneTo(const TBankByte& planned) {
+  if (!planned.Done() || !planned.Calculated)
+    return {Parameters_.ControlByte, TByteSource::Retune, false, planned.Result,
+            planned.FrequencyHz};
+  Parameters_ = *planned.Calculated;
+  Accepted_ = Parameters_;
+  return PortStep(TByteSource::Retune, planned.FrequencyHz);
 }
 
 TCommandResult TLoopController::OpenPort() {
@@ -123,14 +126,13 @@ TCommandResult TLoopController::OpenPort() {
   return {};
 }
 
-TCommandResult TLoopController::ReopenPort() { return PortStep(TByteSource::Calculate); }
+TCommandResult TLoopController::ReopenPort() { return PortStep(TByteSource::Calculate).Result; }
 
-TCommandResult TLoopController::PortStep(TByteSource source, std::optional<int64_t> hz) {
+TLineByte TLoopController::PortStep(TByteSource source, std::optional<int64_t> hz) {
   TCommandResult result = OpenPort();
   const bool sending = result.Done() && Parameters_.AutoSend == 1;
   if (sending) result = SendOnPort();
-  Announce(source, result, sending && result.Done(), hz);
-  return result;
+  return Announce(source, result, sending && result.Done(), hz);
 }
 
 TCommandResult TLoopController::SendControlByte() { return Send(TByteSource::Resend); }
@@ -182,8 +184,8 @@ void TLoopController::StopListening(int32_t id) {
   std::erase_if(Listeners_, [id](const auto& entry) { return entry.first == id; });
 }
 
-void TLoopController::Announce(TByteSource source, const TCommandResult& result, bool sent,
-                               std::optional<int64_t> hz) {
+TLineByte TLoopController::Announce(TByteSource source, const TCommandResult& result, bool sent,
+                                    std::optional<int64_t> hz) {
   const TLineByte event{Parameters_.ControlByte, source, sent, result, hz};
   // A listener may stop another from listening: each is looked up afresh.
   std::vector<int32_t> ids;
@@ -196,6 +198,7 @@ void TLoopController::Announce(TByteSource source, const TCommandResult& result,
       listener(event);
     }
   }
+  return event;
 }
 
 TLineByteListening::TLineByteListening(TLineByteListening&& other) noexcept

@@ -85,12 +85,21 @@ struct TApplyResult {
   TCommandResult Result;            // Failed when the port entries or the save failed
 };
 
-// The byte a frequency would get, worked out without touching the loop or the port.
-struct TByteForecast {
-  TCommandStatus Status = TCommandStatus::Done;  // Done, OutOfRange, OutOfBankRange or Failed
-  int32_t Byte = 0;
-  std::string Message;              // the error's text for Failed
-  std::string EnglishMessage = {};  // the same in English, where its own words are Czech
+// The control byte a frequency gets on this loop, worked out once without touching the loop
+// or the port: the retune policy decides on it, and TuneTo puts it on the line as it is.
+struct TBankByte {
+  TBankByte() = default;
+  TBankByte(int64_t hz, TCommandResult result, int32_t byte = 0)
+      : FrequencyHz(hz), Result(std::move(result)), Byte(byte) {}
+
+  int64_t FrequencyHz = 0;
+  TCommandResult Result;  // Done, OutOfRange, OutOfBankRange, or Failed with its error
+  int32_t Byte = 0;       // Done, OutOfBankRange: the byte the calculation gave
+  // Done: the parameter set as the calculation left it, for TuneTo to take over.
+  std::optional<TAntennaParameters> Calculated;
+
+  TCommandStatus Status() const { return Result.Status; }
+  bool Done() const { return Result.Done(); }
 };
 
 // Who put a byte on the line.
@@ -156,8 +165,10 @@ class TLoopController {
   // The port step that ends every Calculate: the held port is released, the configured
   // port opened afresh, and the byte sent when automatic sending is on. Announced.
   TCommandResult ReopenPort();
-  // A retune: CalculateHz and, when it is accepted, the port step, announced as a Retune.
-  TCommandResult TuneTo(int64_t hz);
+  // A retune to a byte ByteFor worked out on the parameter set as it still is: the
+  // calculation it carries becomes the accepted one, and the port step follows, announced as
+  // a Retune. Returns what it put on the line; a byte that is not Done puts nothing there.
+  TLineByte TuneTo(const TBankByte& planned);
   // Sets byte (held within 0..255) and sends it on the held port, announced from source.
   TCommandResult PutOnLine(int32_t byte, TByteSource source = TByteSource::Driver);
   // Releases the held port and opens the configured one, without sending.
@@ -181,15 +192,16 @@ class TLoopController {
   // The frequency of the last accepted calculation.
   std::optional<int64_t> CalculatedHz() const;
 
-  // The byte TuneTo would send for hz, without side effects.
-  TByteForecast ByteFor(int64_t hz) const;
+  // The byte for hz, without side effects.
+  TBankByte ByteFor(int64_t hz) const;
 
   // Every byte put on the line from now on goes to listener, until the registration goes.
   [[nodiscard]] TLineByteListening ListenToLine(TLineByteListener listener);
 
   // The calibration points as loaded or last written, and the line they give.
   const TCalibrationSettings& Calibration() const { return Calibration_; }
-  TCalibrationFit CalibrationFit() const;
+  // Fitted when the points or the loop's model inductance have changed since the last fit.
+  const TCalibrationFit& CalibrationFit() const;
   // In use and usable: the calculation sends the calibrated byte.
   bool CalibrationApplies() const;
   // Reads the points again, as another process may have written them; a file that cannot
@@ -214,12 +226,13 @@ class TLoopController {
   TCommandResult CalculateOn(TAntennaParameters& p, const TCalculation& calculate) const;
   // CalculateOn the parameter set, which the last accepted calculation then is.
   TCommandResult CalculateAccepted(const TCalculation& calculate);
-  TCommandResult PortStep(TByteSource source, std::optional<int64_t> hz = std::nullopt);
+  TLineByte PortStep(TByteSource source, std::optional<int64_t> hz = std::nullopt);
   TCommandResult Send(TByteSource source);
   TCommandResult SendOnPort();
-  void Announce(TByteSource source, const TCommandResult& result, bool sent,
-                std::optional<int64_t> hz = std::nullopt);
+  TLineByte Announce(TByteSource source, const TCommandResult& result, bool sent,
+                     std::optional<int64_t> hz = std::nullopt);
   void StopListening(int32_t id);
+  void SetCalibration(TCalibrationSettings calibration);
   TReadoutInput ReadoutInputFor(const TAntennaParameters& accepted, double powerW) const;
   template <typename Write>
   TCommandResult WriteCalibration(const std::string& settingsPath, Write write);
@@ -230,6 +243,10 @@ class TLoopController {
   // The parameter set as the last accepted calculation left it.
   std::optional<TAntennaParameters> Accepted_;
   TCalibrationSettings Calibration_;
+  // The fit of Calibration_'s points and the model inductance it was made with; none until
+  // asked for after the points changed.
+  mutable std::optional<TCalibrationFit> Fit_;
+  mutable double FitInductanceH_ = 0;
   std::vector<std::pair<int32_t, TLineByteListener>> Listeners_;
   int32_t NextListenerId_ = 1;
 };

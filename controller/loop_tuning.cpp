@@ -1,6 +1,7 @@
 // The loop controller's tuning beyond the calculation: trimming, the readout, the forecast
 // for a followed frequency, and the calibration points.
 #include <cmath>
+#include <utility>
 
 #include "errors.h"
 #include "ini_file.h"
@@ -49,30 +50,49 @@ TReadoutInput TLoopController::ReadoutInputFor(const TAntennaParameters& accepte
   return input;
 }
 
-TByteForecast TLoopController::ByteFor(int64_t hz) const {
+TBankByte TLoopController::ByteFor(int64_t hz) const {
   TAntennaParameters p = Parameters_;
-  const TCommandResult result =
-      CalculateOn(p, [hz](TAntennaParameters& q) { return zetl::CalculateHz(q, hz); });
-  if (!result.Done()) return {result.Status, 0, result.Message, result.EnglishMessage};
+  TBankByte bank{hz,
+                 CalculateOn(p, [hz](TAntennaParameters& q) { return zetl::CalculateHz(q, hz); })};
+  if (!bank.Done()) return bank;
+  bank.Byte = p.ControlByte;
   try {
     const bool inBankRange =
         CalibrationApplies()
             ? CalibratedByte(CalibrationFit(), p.Frequency).InBankRange
             : TuningReadout(ReadoutInputFor(p, DefaultTransmitterPowerW)).InBankRange;
-    if (!inBankRange) return {TCommandStatus::OutOfBankRange, p.ControlByte, {}};
+    if (!inBankRange) {
+      bank.Result = {TCommandStatus::OutOfBankRange, {}};
+      return bank;
+    }
   } catch (const Exception& error) {
-    return {TCommandStatus::Failed, p.ControlByte, error.what(), OwnEnglish(error)};
+    bank.Result = {TCommandStatus::Failed, error.what()};
+    bank.Result.EnglishMessage = OwnEnglish(error);
+    return bank;
   }
-  return {TCommandStatus::Done, p.ControlByte, {}};
+  bank.Calculated = p;
+  return bank;
 }
 
-TCalibrationFit TLoopController::CalibrationFit() const {
+const TCalibrationFit& TLoopController::CalibrationFit() const {
   double modelInductance = std::nan("");  // one byte alone then gives no usable line
   try {
     modelInductance = LoopInductance(Parameters_);
   } catch (const Exception&) {
   }
-  return FitCalibration(Calibration_.Points, modelInductance);
+  // The same inductance, NaN included, keeps the fit: only Apply and Load change it.
+  const bool sameModel = std::isnan(modelInductance) ? std::isnan(FitInductanceH_)
+                                                     : modelInductance == FitInductanceH_;
+  if (!Fit_ || !sameModel) {
+    Fit_ = FitCalibration(Calibration_.Points, modelInductance);
+    FitInductanceH_ = modelInductance;
+  }
+  return *Fit_;
+}
+
+void TLoopController::SetCalibration(TCalibrationSettings calibration) {
+  Calibration_ = std::move(calibration);
+  Fit_.reset();
 }
 
 bool TLoopController::CalibrationApplies() const {
@@ -82,7 +102,7 @@ bool TLoopController::CalibrationApplies() const {
 void TLoopController::ReloadCalibration(const std::string& settingsPath) {
   const TIniSnapshot snapshot = ReadIniSnapshot(settingsPath);
   if (snapshot.Status == FileRead::Done || snapshot.Status == FileRead::Missing)
-    Calibration_ = LoadCalibration(snapshot.Profile);
+    SetCalibration(LoadCalibration(snapshot.Profile));
 }
 
 // The points are read back from the file as the write left it, with whatever another
@@ -90,7 +110,7 @@ void TLoopController::ReloadCalibration(const std::string& settingsPath) {
 template <typename Write>
 TCommandResult TLoopController::WriteCalibration(const std::string& settingsPath, Write write) {
   try {
-    Calibration_ = LoadCalibration(UpdateIniFile(settingsPath, write));
+    SetCalibration(LoadCalibration(UpdateIniFile(settingsPath, write)));
   } catch (const EIniFileException& error) {
     return {TCommandStatus::Failed, error.what(), std::nullopt, error.Fault()};
   } catch (const Exception& error) {
