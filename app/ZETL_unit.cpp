@@ -141,7 +141,7 @@ void TForm1::StartFollowing() {
           [](const zetl::TFollowEvent& event) {
             std::fprintf(stderr, "zetl: %s\n", zetl::Text(event, zetl::TLanguage::English).c_str());
           });
-  const zetl::TFollowSettings settings = zetl::LoadFollowSettings(zetl::SettingsFilePath());
+  const zetl::TFollowSettings settings = Loop.FollowSettings();
   Following->SetSettings(settings);
   if (settings.Enabled) Following->Start();
 }
@@ -150,9 +150,9 @@ void TForm1::StartFollowing() {
 // terminal): they are read again at each change, so neither a calculation nor the Ladění
 // window works from an old copy.
 void TForm1::WatchSettings() {
-  connect(new TSettingsWatch(Text(zetl::SettingsFilePath()), this), &TSettingsWatch::Changed, this,
+  connect(new TSettingsWatch(Text(Loop.SettingsPath()), this), &TSettingsWatch::Changed, this,
           [this] {
-            Loop.ReloadCalibration(zetl::SettingsFilePath());
+            Loop.ReloadCalibration();
             if (Tuning) Tuning->Refresh();
           });
 }
@@ -195,11 +195,11 @@ TTuningWindow* TForm1::OpenTuningWindow() {
   const bool opening = !Tuning;
   if (opening) {
     Tuning = std::make_unique<TTuningWindow>(Loop);
-    Tuning->AddGroup(new TFollowGroup(*Following));
+    Tuning->AddGroup(new TFollowGroup(Loop, *Following));
     // The search reads the rig through the following's link, and pauses it while it runs.
     Searcher = std::make_unique<zetl::TResonanceSearcher>(Loop, *Rig, Following.get());
     Tuning->AddGroup(new TSearchGroup(Loop, *Searcher, *Following));
-    Tuning->AddGroup(new TLanguageGroup);
+    Tuning->AddGroup(new TLanguageGroup(Loop));
   }
   Tuning->Refresh();
   Tuning->show();
@@ -282,9 +282,8 @@ void TForm1::ShowFrequency(int64_t hz) {
 double TForm1::mocnina(int32_t base, int32_t exponent) { return zetl::mocnina(base, exponent); }
 
 void TForm1::FormCreate() {
-  const zetl::TIniSnapshot settings = zetl::ReadIniSnapshot(zetl::SettingsFilePath());
-  const zetl::TStartupFill fill = Loop.Load(settings.Profile);
-  if (settings.Status == zetl::FileRead::TooLarge) NoteSettingsNotRead();
+  const auto [fill, read] = Loop.Load();
+  if (read == zetl::FileRead::TooLarge) NoteSettingsNotRead();
   const auto& p = Loop.Parameters();
 
   ui->ComboBox1->setCurrentIndex(fill.MaterialIndex);
@@ -306,17 +305,17 @@ void TForm1::FormCreate() {
 
 // Once the window is up: the defaults stand in for a file no settings file can be.
 void TForm1::NoteSettingsNotRead() {
-  QTimer::singleShot(0, this, [] {
+  QTimer::singleShot(0, this, [this] {
     zetl::app::MessageBox(
         tr("Soubor nastavení %1 nebyl načten: %2. Platí výchozí hodnoty.")
-            .arg(Text(zetl::SettingsFilePath()),
+            .arg(Text(Loop.SettingsPath()),
                  zetl::app::LocalText(zetl::TFileFault{zetl::TFileFault::TKind::TooLarge, 0})),
         tr("Nastavení"));
   });
 }
 
 void TForm1::Button2Click() {
-  const zetl::TApplyResult applied = Loop.Apply(ApplyEntries(), zetl::SettingsFilePath());
+  const zetl::TApplyResult applied = Loop.Apply(ApplyEntries());
   if (applied.ParametersRejected)
     zetl::app::MessageBox(tr("Parametry antény byly špatně zadány."),
                           tr("Chyba zadávání parametrů"));

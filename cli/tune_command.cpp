@@ -223,7 +223,7 @@ int RunTune(const QCommandLineParser& parser, const TOptions& options, const QSt
   const bool clear = outcome == TSearchOutcome::ClearPeak;
   bool saved = false;
   if (clear && parser.isSet(options.Save)) {
-    const TCommandResult stored = loop.StoreCalibrationPoint({*hz, *search.LineByte()}, path);
+    const TCommandResult stored = loop.StoreCalibrationPoint({*hz, *search.LineByte()});
     if (!stored.Done()) status = SettingsNotWritten(stored);
     saved = stored.Done();
   }

@@ -27,16 +27,20 @@ TCommandResult Failure(TCommandStatus status, const std::exception& error) {
 TLoopController::TLoopController() = default;
 TLoopController::~TLoopController() = default;
 
-TStartupFill TLoopController::Load(const TIniProfile& settings) {
+TStartupFill TLoopController::Load(const TIniProfile& settings, std::string settingsPath) {
+  SettingsPath_ = std::move(settingsPath);
   SetCalibration(LoadCalibration(settings));
   return FillParameters(settings, Parameters_, PortDevices_);
 }
 
-TStartupFill TLoopController::Load(const std::string& settingsPath) {
-  return Load(ReadIniSnapshot(settingsPath).Profile);
+TLoopController::TLoaded TLoopController::Load(std::string settingsPath) {
+  const TIniSnapshot snapshot = ReadIniSnapshot(settingsPath);
+  return {Load(snapshot.Profile, std::move(settingsPath)), snapshot.Status};
 }
 
-TApplyResult TLoopController::Apply(const TApplyEntries& entries, const std::string& settingsPath) {
+TLoopController::TLoaded TLoopController::Load() { return Load(SettingsFilePath()); }
+
+TApplyResult TLoopController::Apply(const TApplyEntries& entries) {
   auto& p = Parameters_;
   TApplyResult result;
   const bool numbersValid = IsIntegerText(entries.LoopDiameter) &&
@@ -64,11 +68,44 @@ TApplyResult TLoopController::Apply(const TApplyEntries& entries, const std::str
     p.PortNumber = StrToInt(entries.PortNumber);  // a bad number ends the apply here
     p.BaudRate = StrToInt(entries.BaudRate);
     p.AutoSend = entries.AutoSend ? 1 : 0;
-    SaveSettings(settingsPath, p);
   } catch (const Exception& error) {
     result.Result = Failure(TCommandStatus::Failed, error);
+    return result;
   }
+  result.Result = WriteSettings([&p](TIniProfile& file) { SaveSettings(file, p); });
   return result;
+}
+
+TCommandResult TLoopController::WriteSettings(const std::function<void(TIniProfile&)>& write,
+                                              TMemoryIniFile* written) {
+  try {
+    TMemoryIniFile file = UpdateIniFile(SettingsPath_, write);
+    if (written) *written = std::move(file);
+  } catch (const Exception& error) {
+    return Failure(TCommandStatus::Failed, error);
+  }
+  return {};
+}
+
+TFollowSettings TLoopController::FollowSettings() const {
+  return LoadFollowSettings(ReadIniSnapshot(SettingsPath_).Profile);
+}
+
+TSearchSettings TLoopController::SearchSettings() const {
+  return LoadSearchSettings(ReadIniSnapshot(SettingsPath_).Profile);
+}
+
+TStoredLanguage TLoopController::StoredLanguage() const {
+  return LoadLanguage(ReadIniSnapshot(SettingsPath_).Profile);
+}
+
+TCommandResult TLoopController::SaveFollowing(const TFollowSettings& settings,
+                                              std::initializer_list<TFollowKey> keys) {
+  return WriteSettings([&](TIniProfile& file) { SaveFollowKeys(file, settings, keys); });
+}
+
+TCommandResult TLoopController::SaveLanguage(TLanguage language) {
+  return WriteSettings([language](TIniProfile& file) { zetl::SaveLanguage(file, language); });
 }
 
 TCommandResult TLoopController::Calculate(std::string_view entry, int32_t frequencyUnitIndex) {

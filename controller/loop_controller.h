@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,7 +18,11 @@
 #include "calibration.h"
 #include "calibration_settings.h"
 #include "errors.h"
+#include "follow_settings.h"
+#include "ini_file.h"
+#include "language_settings.h"
 #include "port_fault.h"
+#include "search_settings.h"
 #include "settings.h"
 #include "tuning.h"
 #include "tuning_readout.h"
@@ -147,13 +152,35 @@ class TLoopController {
   TLoopController& operator=(const TLoopController&) = delete;
 
   // The start-up fill: the fixed constants, the stored parameters (defaults for what is
-  // missing), the material and unit rows and the bank weights.
-  TStartupFill Load(const TIniProfile& settings);
-  TStartupFill Load(const std::string& settingsPath);
+  // missing), the material and unit rows and the bank weights, from settings as read from
+  // the file at settingsPath. Every save from now on writes that file, each in one replace
+  // under the writers' lock.
+  TStartupFill Load(const TIniProfile& settings, std::string settingsPath);
+  // The same on the file at settingsPath, read once; a file that cannot be read gives the
+  // defaults, and Status says why.
+  struct TLoaded {
+    TStartupFill Fill;
+    FileRead Status = FileRead::Missing;
+  };
+  TLoaded Load(std::string settingsPath);
+  // The same on nastaveni.ini in the current directory.
+  TLoaded Load();
+  // The settings file every save writes.
+  const std::string& SettingsPath() const { return SettingsPath_; }
 
-  // Takes over the entries and saves the twelve keys to settingsPath. Units are taken
-  // even when a number is refused; a bad port number stops the command before the save.
-  TApplyResult Apply(const TApplyEntries& entries, const std::string& settingsPath);
+  // Takes over the entries and saves the twelve keys. Units are taken even when a number is
+  // refused; a bad port number stops the command before the save.
+  TApplyResult Apply(const TApplyEntries& entries);
+
+  // The sections beside the parameter set, read afresh from the file each time, as another
+  // process may have written them; a file that cannot be read gives the defaults.
+  TFollowSettings FollowSettings() const;
+  TSearchSettings SearchSettings() const;
+  TStoredLanguage StoredLanguage() const;
+  // Each writes its keys alone; Failed, with the file's fault, when the file refused.
+  TCommandResult SaveFollowing(const TFollowSettings& settings,
+                               std::initializer_list<TFollowKey> keys);
+  TCommandResult SaveLanguage(TLanguage language);
 
   // The calculation from the frequency entry and its unit row. ControlByte changes only
   // when Done. Nothing touches the port: the port step follows with ReopenPort.
@@ -206,11 +233,11 @@ class TLoopController {
   bool CalibrationApplies() const;
   // Reads the points again, as another process may have written them; a file that cannot
   // be read now keeps the points as they were.
-  void ReloadCalibration(const std::string& settingsPath);
-  // Each writes the settings file at settingsPath and reads the calibration back from it.
-  TCommandResult StoreCalibrationPoint(TCalibrationPoint point, const std::string& settingsPath);
-  TCommandResult RemoveCalibrationPoint(int64_t frequencyHz, const std::string& settingsPath);
-  TCommandResult UseCalibration(bool inUse, const std::string& settingsPath);
+  void ReloadCalibration();
+  // Each writes the settings file and reads the calibration back from it.
+  TCommandResult StoreCalibrationPoint(TCalibrationPoint point);
+  TCommandResult RemoveCalibrationPoint(int64_t frequencyHz);
+  TCommandResult UseCalibration(bool inUse);
 
   const TAntennaParameters& Parameters() const { return Parameters_; }
   const TPortDevices& PortDevices() const { return PortDevices_; }
@@ -234,9 +261,12 @@ class TLoopController {
   void StopListening(int32_t id);
   void SetCalibration(TCalibrationSettings calibration);
   TReadoutInput ReadoutInputFor(const TAntennaParameters& accepted, double powerW) const;
-  template <typename Write>
-  TCommandResult WriteCalibration(const std::string& settingsPath, Write write);
+  // One replace of the settings file under the writers' lock; the file as it then stands.
+  TCommandResult WriteSettings(const std::function<void(TIniProfile&)>& write,
+                               TMemoryIniFile* written = nullptr);
+  TCommandResult WriteCalibration(const std::function<void(TIniProfile&)>& write);
 
+  std::string SettingsPath_;       // empty until Load
   TAntennaParameters Parameters_;  // all zero until Load
   TPortDevices PortDevices_;
   std::unique_ptr<TSerial> Port_;  // empty while no port is held

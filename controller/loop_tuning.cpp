@@ -99,41 +99,32 @@ bool TLoopController::CalibrationApplies() const {
   return Calibration_.InUse && CalibrationFit().Usable();
 }
 
-void TLoopController::ReloadCalibration(const std::string& settingsPath) {
-  const TIniSnapshot snapshot = ReadIniSnapshot(settingsPath);
+void TLoopController::ReloadCalibration() {
+  const TIniSnapshot snapshot = ReadIniSnapshot(SettingsPath_);
   if (snapshot.Status == FileRead::Done || snapshot.Status == FileRead::Missing)
     SetCalibration(LoadCalibration(snapshot.Profile));
 }
 
 // The points are read back from the file as the write left it, with whatever another
 // writer stored meanwhile.
-template <typename Write>
-TCommandResult TLoopController::WriteCalibration(const std::string& settingsPath, Write write) {
-  try {
-    SetCalibration(LoadCalibration(UpdateIniFile(settingsPath, write)));
-  } catch (const EIniFileException& error) {
-    return {TCommandStatus::Failed, error.what(), std::nullopt, error.Fault()};
-  } catch (const Exception& error) {
-    return {TCommandStatus::Failed, error.what()};
-  }
-  return {};
+TCommandResult TLoopController::WriteCalibration(const std::function<void(TIniProfile&)>& write) {
+  TMemoryIniFile written;
+  TCommandResult result = WriteSettings(write, &written);
+  if (result.Done()) SetCalibration(LoadCalibration(written));
+  return result;
 }
 
-TCommandResult TLoopController::StoreCalibrationPoint(TCalibrationPoint point,
-                                                      const std::string& settingsPath) {
-  return WriteCalibration(settingsPath,
-                          [&](TIniProfile& file) { zetl::StoreCalibrationPoint(file, point); });
+TCommandResult TLoopController::StoreCalibrationPoint(TCalibrationPoint point) {
+  return WriteCalibration([&](TIniProfile& file) { zetl::StoreCalibrationPoint(file, point); });
 }
 
-TCommandResult TLoopController::RemoveCalibrationPoint(int64_t frequencyHz,
-                                                       const std::string& settingsPath) {
+TCommandResult TLoopController::RemoveCalibrationPoint(int64_t frequencyHz) {
   return WriteCalibration(
-      settingsPath, [&](TIniProfile& file) { zetl::RemoveCalibrationPoint(file, frequencyHz); });
+      [&](TIniProfile& file) { zetl::RemoveCalibrationPoint(file, frequencyHz); });
 }
 
-TCommandResult TLoopController::UseCalibration(bool inUse, const std::string& settingsPath) {
-  return WriteCalibration(settingsPath,
-                          [&](TIniProfile& file) { SetCalibrationInUse(file, inUse); });
+TCommandResult TLoopController::UseCalibration(bool inUse) {
+  return WriteCalibration([&](TIniProfile& file) { SetCalibrationInUse(file, inUse); });
 }
 
 }  // namespace zetl
