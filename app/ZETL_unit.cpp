@@ -138,8 +138,10 @@ void TForm1::ConnectEvents() {
 // keeps the stored address, interval and settle time.
 void TForm1::StartFollowing() {
   connect(Following.get(), &zetl::TLoopFollower::Changed, this,
-          [](const QString& line) { std::fprintf(stderr, "zetl: %s\n", qPrintable(line)); });
-  const zetl::TFollowSettings settings = zetl::LoadFollowSettings(zetl::SettingsFilePath());
+          [](const zetl::TFollowEvent& event) {
+            std::fprintf(stderr, "zetl: %s\n", zetl::Text(event, zetl::TLanguage::English).c_str());
+          });
+  const zetl::TFollowSettings settings = Loop.FollowSettings();
   Following->SetSettings(settings);
   if (settings.Enabled) Following->Start();
 }
@@ -148,9 +150,9 @@ void TForm1::StartFollowing() {
 // terminal): they are read again at each change, so neither a calculation nor the Ladění
 // window works from an old copy.
 void TForm1::WatchSettings() {
-  connect(new TSettingsWatch(Text(zetl::SettingsFilePath()), this), &TSettingsWatch::Changed, this,
+  connect(new TSettingsWatch(Text(Loop.SettingsPath()), this), &TSettingsWatch::Changed, this,
           [this] {
-            Loop.ReloadCalibration(zetl::SettingsFilePath());
+            Loop.ReloadCalibration();
             if (Tuning) Tuning->Refresh();
           });
 }
@@ -209,12 +211,12 @@ TTuningWindow* TForm1::OpenTuningWindow() {
   const bool opening = !Tuning;
   if (opening) {
     Tuning = std::make_unique<TTuningWindow>(Loop);
-    Tuning->AddGroup(new TFollowGroup(*Following), TTuningWindow::TPage::FollowAndSearch);
+    Tuning->AddGroup(new TFollowGroup(Loop, *Following), TTuningWindow::TPage::FollowAndSearch);
     // The search reads the rig through the following's link, and pauses it while it runs.
     Searcher = std::make_unique<zetl::TResonanceSearcher>(Loop, *Rig, Following.get());
     Tuning->AddGroup(new TSearchGroup(Loop, *Searcher, *Following),
                      TTuningWindow::TPage::FollowAndSearch);
-    Tuning->AddGroup(new TLanguageGroup, TTuningWindow::TPage::Language);
+    Tuning->AddGroup(new TLanguageGroup(Loop), TTuningWindow::TPage::Language);
   }
   Tuning->Refresh();
   Tuning->show();
@@ -303,9 +305,8 @@ void TForm1::ShowFrequency(int64_t hz) {
 double TForm1::mocnina(int32_t base, int32_t exponent) { return zetl::mocnina(base, exponent); }
 
 void TForm1::FormCreate() {
-  const zetl::TIniSnapshot settings = zetl::ReadIniSnapshot(zetl::SettingsFilePath());
-  const zetl::TStartupFill fill = Loop.Load(settings.Profile);
-  if (settings.Status == zetl::FileRead::TooLarge) NoteSettingsNotRead();
+  const auto [fill, read] = Loop.Load();
+  if (read == zetl::FileRead::TooLarge) NoteSettingsNotRead();
   const auto& p = Loop.Parameters();
 
   ui->ComboBox1->setCurrentIndex(fill.MaterialIndex);
@@ -327,17 +328,17 @@ void TForm1::FormCreate() {
 
 // Once the window is up: the defaults stand in for a file no settings file can be.
 void TForm1::NoteSettingsNotRead() {
-  QTimer::singleShot(0, this, [] {
+  QTimer::singleShot(0, this, [this] {
     zetl::app::MessageBox(
         tr("Soubor nastavení %1 nebyl načten: %2. Platí výchozí hodnoty.")
-            .arg(Text(zetl::SettingsFilePath()),
+            .arg(Text(Loop.SettingsPath()),
                  zetl::app::LocalText(zetl::TFileFault{zetl::TFileFault::TKind::TooLarge, 0})),
         tr("Nastavení"));
   });
 }
 
 void TForm1::Button2Click() {
-  const zetl::TApplyResult applied = Loop.Apply(ApplyEntries(), zetl::SettingsFilePath());
+  const zetl::TApplyResult applied = Loop.Apply(ApplyEntries());
   if (applied.ParametersRejected)
     zetl::app::MessageBox(tr("Parametry antény byly špatně zadány."),
                           tr("Chyba zadávání parametrů"));

@@ -14,7 +14,6 @@
 #include "qt_text.h"
 #include "readout_text.h"
 #include "rig_link_state.h"
-#include "settings.h"
 #include "window_language.h"
 
 using zetl::app::Text;
@@ -37,8 +36,9 @@ QString PttText(zetl::TPtt ptt) {
 
 }  // namespace
 
-TFollowGroup::TFollowGroup(zetl::TLoopFollower& follower, QWidget* parent)
-    : QGroupBox(tr("Sledování transceiveru"), parent), Follower(follower) {
+TFollowGroup::TFollowGroup(zetl::TLoopController& loop, zetl::TLoopFollower& follower,
+                           QWidget* parent)
+    : QGroupBox(tr("Sledování transceiveru"), parent), Loop(loop), Follower(follower) {
   Follow = new QCheckBox(tr("Sledovat"));
   Follow->setObjectName(QStringLiteral("Follow"));
   Address = new QLineEdit;
@@ -113,12 +113,9 @@ void TFollowGroup::AddressEdited() {
 void TFollowGroup::Save(const zetl::TFollowSettings& settings,
                         std::initializer_list<zetl::TFollowKey> keys) {
   Fault->clear();
-  try {
-    zetl::SaveFollowKeys(zetl::SettingsFilePath(), settings, keys);
-  } catch (const zetl::EIniFileException& error) {
+  if (const zetl::TCommandResult saved = Loop.SaveFollowing(settings, keys); !saved.Done())
     Fault->setText(tr("Nastavení sledování nelze uložit do %1: %2.")
-                       .arg(Text(zetl::SettingsFilePath()), zetl::app::LocalText(error.Fault())));
-  }
+                       .arg(Text(Loop.SettingsPath()), zetl::app::LocalText(saved.FileFault)));
 }
 
 void TFollowGroup::ShowStatus() {
@@ -139,6 +136,7 @@ void TFollowGroup::ShowStatus() {
     QString retune = tr("Poslední přeladění: %1, krok %2")
                          .arg(status.LastRetuneAt->toString(QStringLiteral("HH:mm:ss")))
                          .arg(status.LastRetuneByte);
+    // A byte the port did not take in time goes unremarked, as in the main window.
     if (status.LastPortStep && !status.LastPortStep->Done() &&
         status.LastPortStep->Status != zetl::TCommandStatus::NotSent)
       retune += QStringLiteral(" (") + zetl::app::LocalText(*status.LastPortStep) + u')';

@@ -16,7 +16,8 @@ class TFollowGroup : public QGroupBox {
   Q_OBJECT
 
  public:
-  TFollowGroup(zetl::TLoopFollower& follower, QWidget* parent = nullptr);
+  TFollowGroup(zetl::TLoopController& loop, zetl::TLoopFollower& follower,
+               QWidget* parent = nullptr);
 
   // The status as the follower has it now.
   void ShowStatus();
@@ -29,6 +30,7 @@ class TFollowGroup : public QGroupBox {
   // Saves the keys the operator changed; the reason is shown when that fails.
   void Save(const zetl::TFollowSettings& settings, std::initializer_list<zetl::TFollowKey> keys);
 
+  zetl::TLoopController& Loop;
   zetl::TLoopFollower& Follower;
   QCheckBox* Follow = nullptr;
   QLineEdit* Address = nullptr;

@@ -6,9 +6,7 @@
 #include <QVBoxLayout>
 
 #include "file_fault_text.h"
-#include "ini_file.h"
-#include "language_settings.h"
-#include "settings.h"
+#include "loop_controller.h"
 #include "window_language.h"
 
 using zetl::app::Text;
@@ -24,8 +22,8 @@ zetl::TLanguage LanguageAt(int index) {
 }  // namespace
 
 // The title stays in both languages, so that an operator who cannot read the other finds it.
-TLanguageGroup::TLanguageGroup(QWidget* parent)
-    : QGroupBox(QStringLiteral("Jazyk / Language"), parent) {
+TLanguageGroup::TLanguageGroup(zetl::TLoopController& loop, QWidget* parent)
+    : QGroupBox(QStringLiteral("Jazyk / Language"), parent), Loop(loop) {
   setObjectName(QStringLiteral("LanguageGroup"));
   Choice = new QComboBox;
   Choice->setObjectName(QStringLiteral("Language"));
@@ -49,20 +47,17 @@ TLanguageGroup::TLanguageGroup(QWidget* parent)
 // What the next start will speak without --lang: the stored choice, else Czech.
 void TLanguageGroup::ShowStoredChoice() {
   const QSignalBlocker blocker(Choice);
-  Choice->setCurrentIndex(
-      IndexOf(zetl::LoadLanguage(zetl::SettingsFilePath()).Or(zetl::TLanguage::Czech)));
+  Choice->setCurrentIndex(IndexOf(Loop.StoredLanguage().Or(zetl::TLanguage::Czech)));
 }
 
 void TLanguageGroup::Choose(int index) {
   const zetl::TLanguage language = LanguageAt(index);
-  try {
-    zetl::SaveLanguage(zetl::SettingsFilePath(), language);
-  } catch (const zetl::EIniFileException& error) {
+  if (const zetl::TCommandResult saved = Loop.SaveLanguage(language); !saved.Done()) {
     // The file keeps its choice, and the selector shows it again.
     ShowStoredChoice();
     Status->setStyleSheet(QStringLiteral("color: #b00000;"));
     Status->setText(tr("Jazyk nelze uložit do %1: %2.")
-                        .arg(Text(zetl::SettingsFilePath()), zetl::app::LocalText(error.Fault())));
+                        .arg(Text(Loop.SettingsPath()), zetl::app::LocalText(saved.FileFault)));
     return;
   }
   Status->setStyleSheet(QString());

@@ -6,17 +6,21 @@
 
 class QComboBox;
 class QLabel;
+namespace zetl {
+class TLoopController;
+}
 
 class TLanguageGroup : public QGroupBox {
   Q_OBJECT
 
  public:
-  explicit TLanguageGroup(QWidget* parent = nullptr);
+  explicit TLanguageGroup(zetl::TLoopController& loop, QWidget* parent = nullptr);
 
  private:
   void ShowStoredChoice();
   void Choose(int index);
 
+  zetl::TLoopController& Loop;
   QComboBox* Choice = nullptr;
   QLabel* Status = nullptr;
 };

@@ -16,7 +16,6 @@
 #include "search_outcome_text.h"
 #include "search_plot.h"
 #include "search_settings.h"
-#include "settings.h"
 #include "window_language.h"
 
 using zetl::app::Text;
@@ -96,9 +95,7 @@ void TSearchGroup::ShowBank() {
   Plot->ShowSwr(readout->FrequencyHz, readout->Q, curves);
 }
 
-zetl::TSearchSettings TSearchGroup::Settings() const {
-  return zetl::LoadSearchSettings(zetl::SettingsFilePath());
-}
+zetl::TSearchSettings TSearchGroup::Settings() const { return Loop.SearchSettings(); }
 
 // The rig's frequency, PTT and S-meter come through the following's link to rigctld.
 void TSearchGroup::StartSearch() {
@@ -109,8 +106,8 @@ void TSearchGroup::StartSearch() {
     AskedToFollow_ = true;
     return;
   }
-  const zetl::TByteForecast forecast = Searcher.Start(*hz, Settings());
-  if (forecast.Status != zetl::TCommandStatus::Done)
+  const zetl::TBankByte forecast = Searcher.Start(*hz, Settings());
+  if (!forecast.Done())
     return ShowSentence(zetl::app::Sentence(zetl::app::LocalText(forecast)), true);
   Plot->StartProbes(static_cast<double>(*hz));
   Progress->setValue(0);
@@ -139,8 +136,8 @@ void TSearchGroup::OnFinished(zetl::TSearchOutcome outcome) {
     text += u' ' + zetl::app::LocalText(Searcher.LastPut());
   // While learning, a clear peak is a point of the calibration.
   if (Learning_ && outcome == zetl::TSearchOutcome::ClearPeak && search->Peak()) {
-    const zetl::TCommandResult stored = Loop.StoreCalibrationPoint(
-        {search->FrequencyHz(), search->Peak()->Byte}, zetl::SettingsFilePath());
+    const zetl::TCommandResult stored =
+        Loop.StoreCalibrationPoint({search->FrequencyHz(), search->Peak()->Byte});
     text += u' ' + (stored.Done() ? tr("Bod uložen do kalibrace.")
                                   : zetl::app::Sentence(zetl::app::LocalText(stored)));
   }

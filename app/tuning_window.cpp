@@ -22,7 +22,6 @@
 #include "number_text.h"
 #include "qt_text.h"
 #include "readout_text.h"
-#include "settings.h"
 #include "window_language.h"
 
 using zetl::app::Text;
@@ -54,10 +53,10 @@ void ShowStatus(QLabel* status, const QString& text, bool fault) {
 
 // What a failed command says in this window: a sentence, then the port's or the settings
 // file's cause.
-QString FaultText(const zetl::TCommandResult& result) {
+QString FaultText(const zetl::TCommandResult& result, const std::string& settingsPath) {
   if (result.FileFault)
     return QCoreApplication::translate("TTuningWindow", "Soubor nastavení %1 nelze zapsat: %2.")
-        .arg(Text(zetl::SettingsFilePath()), zetl::app::LocalText(result.FileFault));
+        .arg(Text(settingsPath), zetl::app::LocalText(result.FileFault));
   QString text = zetl::app::Sentence(zetl::app::LocalText(result));
   if (!text.isEmpty() && result.Cause) text += u' ' + zetl::app::LocalText(*result.Cause);
   return text;
@@ -97,7 +96,7 @@ void TTuningWindow::showEvent(QShowEvent* event) {
 }
 
 void TTuningWindow::ReloadCalibration() {
-  Loop.ReloadCalibration(zetl::SettingsFilePath());
+  Loop.ReloadCalibration();
   ShowCalibration();
   ShowReadout();  // the calibration in use may have changed with them
 }
@@ -236,7 +235,7 @@ void TTuningWindow::ShowTrimResult(const zetl::TCommandResult& result) {
   if (result.Done())
     ShowStatus(TrimStatus, tr("Odeslán krok %1.").arg(Loop.Parameters().ControlByte), false);
   else
-    ShowStatus(TrimStatus, FaultText(result), true);
+    ShowStatus(TrimStatus, FaultText(result, Loop.SettingsPath()), true);
 }
 
 void TTuningWindow::ShowReadout() {
@@ -313,24 +312,20 @@ void TTuningWindow::ShowCalibration() {
 void TTuningWindow::StorePoint() {
   const std::optional<int64_t> hz = Loop.CalculatedHz();
   if (!hz) return ShowCalibrationResult({zetl::TCommandStatus::NoCalculation, {}});
-  ShowCalibrationResult(
-      Loop.StoreCalibrationPoint({*hz, Loop.Parameters().ControlByte}, zetl::SettingsFilePath()));
+  ShowCalibrationResult(Loop.StoreCalibrationPoint({*hz, Loop.Parameters().ControlByte}));
 }
 
 void TTuningWindow::RemovePoint() {
   const QTableWidgetItem* selected = Points->currentItem();
   if (selected == nullptr) return;
-  ShowCalibrationResult(Loop.RemoveCalibrationPoint(selected->data(Qt::UserRole).toLongLong(),
-                                                    zetl::SettingsFilePath()));
+  ShowCalibrationResult(Loop.RemoveCalibrationPoint(selected->data(Qt::UserRole).toLongLong()));
 }
 
-void TTuningWindow::SwitchCalibration(bool on) {
-  ShowCalibrationResult(Loop.UseCalibration(on, zetl::SettingsFilePath()));
-}
+void TTuningWindow::SwitchCalibration(bool on) { ShowCalibrationResult(Loop.UseCalibration(on)); }
 
 void TTuningWindow::ShowCalibrationResult(const zetl::TCommandResult& result) {
   if (result.Done()) ShowStatus(CalibrationStatus, QString(), false);
   Refresh();
   // After the refresh, whose notes would hide it.
-  if (!result.Done()) ShowStatus(CalibrationStatus, FaultText(result), true);
+  if (!result.Done()) ShowStatus(CalibrationStatus, FaultText(result, Loop.SettingsPath()), true);
 }

@@ -97,9 +97,9 @@ int RunCalibrate(const QCommandLineParser& parser, const TOptions& options, cons
       if (point.FrequencyHz == *hz) replaced = point.Byte;
 
   TCommandResult written;
-  if (action == "add") written = loop.StoreCalibrationPoint({*hz, *byte}, path);
-  if (action == "remove") written = loop.RemoveCalibrationPoint(*hz, path);
-  if (action == "on" || action == "off") written = loop.UseCalibration(action == "on", path);
+  if (action == "add") written = loop.StoreCalibrationPoint({*hz, *byte});
+  if (action == "remove") written = loop.RemoveCalibrationPoint(*hz);
+  if (action == "on" || action == "off") written = loop.UseCalibration(action == "on");
   if (!written.Done()) return SettingsNotWritten(written);
   if (replaced)
     QTextStream(stdout) << "replaced: " << *hz << " Hz  byte " << *replaced << " -> byte " << *byte

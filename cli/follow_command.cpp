@@ -75,8 +75,9 @@ int RunFollow(const QCommandLineParser& parser, const TOptions& options, const Q
 
   TRigLink link;
   TLoopFollower follower(loop, link);
-  QObject::connect(&follower, &TLoopFollower::Changed,
-                   [](const QString& line) { PrintError(line); });
+  QObject::connect(&follower, &TLoopFollower::Changed, [](const TFollowEvent& event) {
+    PrintError(QString::fromStdString(Text(event, TLanguage::English)));
+  });
   // A line for each retune byte that went out; the follower says on standard error why one
   // did not. A line that cannot be written ends the command.
   const TLineByteListening retunes = loop.ListenToLine([&loop](const TLineByte& byte) {

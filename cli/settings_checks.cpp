@@ -70,7 +70,7 @@ bool CheckSettingsFile(const std::string& path, bool named) {
 bool LoadLoop(TLoopController& loop, const std::string& settingsPath, TStartupFill& fill) {
   const std::optional<TIniSnapshot> settings = ReadSettingsFile(settingsPath, false);
   if (!settings) return false;
-  fill = loop.Load(settings->Profile);
+  fill = loop.Load(settings->Profile, settingsPath);
   return true;
 }
 

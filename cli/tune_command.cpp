@@ -163,14 +163,14 @@ bool PrintResult(const TResonanceSearch& search) {
 // Whether the loop has a byte at the rig's frequency; the exit status, with the error printed,
 // when it has none.
 std::optional<int> RefusedFrequency(TLoopController& loop, int64_t hz) {
-  const TByteForecast forecast = loop.ByteFor(hz);
-  if (forecast.Status == TCommandStatus::OutOfRange) {
+  const TBankByte forecast = loop.ByteFor(hz);
+  if (forecast.Status() == TCommandStatus::OutOfRange) {
     PrintError(QStringLiteral("The rig's frequency %1 Hz lies outside the limits: %2.")
                    .arg(hz)
                    .arg(LimitsText(loop.Parameters())));
     return ExitRefused;
   }
-  if (forecast.Status != TCommandStatus::Done) {
+  if (!forecast.Done()) {
     PrintError(QStringLiteral("The rig's frequency %1 Hz has no byte: %2.")
                    .arg(hz)
                    .arg(QString::fromStdString(Text(forecast, TLanguage::English))));
@@ -191,8 +191,7 @@ std::optional<int> Search(TResonanceSearcher& searcher, int64_t hz,
                                     .arg(resonanceHz, 0, 'f', 0));
                    });
   QObject::connect(&searcher, &TResonanceSearcher::Finished, [] { QCoreApplication::exit(0); });
-  if (const TByteForecast started = searcher.Start(hz, settings);
-      started.Status != TCommandStatus::Done) {
+  if (const TBankByte started = searcher.Start(hz, settings); !started.Done()) {
     PrintError(QString::fromStdString(Text(started, TLanguage::English)) + ".");
     return ExitRefused;
   }
@@ -203,7 +202,7 @@ std::optional<int> Search(TResonanceSearcher& searcher, int64_t hz,
 // What came of the search: the outcome on standard error, a clear peak stored when --save asks,
 // the result on standard output; returns the exit status.
 int Conclude(const QCommandLineParser& parser, const TOptions& options, TLoopController& loop,
-             const TResonanceSearcher& searcher, int64_t hz, const std::string& path) {
+             const TResonanceSearcher& searcher, int64_t hz) {
   const TResonanceSearch& search = *searcher.Record();
   const TSearchOutcome outcome = *search.Outcome();
   SayOutcome(searcher, search, outcome);
@@ -211,7 +210,7 @@ int Conclude(const QCommandLineParser& parser, const TOptions& options, TLoopCon
   const bool clear = outcome == TSearchOutcome::ClearPeak;
   bool saved = false;
   if (clear && parser.isSet(options.Save)) {
-    const TCommandResult stored = loop.StoreCalibrationPoint({hz, *search.LineByte()}, path);
+    const TCommandResult stored = loop.StoreCalibrationPoint({hz, *search.LineByte()});
     if (!stored.Done()) status = SettingsNotWritten(stored);
     saved = stored.Done();
   }
@@ -252,7 +251,7 @@ int RunTune(const QCommandLineParser& parser, const TOptions& options, const QSt
   if (const std::optional<int> refused = Search(searcher, *hz, *settings)) return *refused;
   link.Stop();
   loop.Release();
-  return Conclude(parser, options, loop, searcher, *hz, path);
+  return Conclude(parser, options, loop, searcher, *hz);
 }
 
 }  // namespace zetl::cli

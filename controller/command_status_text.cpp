@@ -49,8 +49,4 @@ std::string Text(const TCommandResult& result, TLanguage language) {
   return Text(result.Status, result.Error, result.PortNumber, language);
 }
 
-std::string Text(const TByteForecast& forecast, TLanguage language) {
-  return Text(forecast.Status, forecast.Error, 0, language);
-}
-
 }  // namespace zetl

@@ -13,7 +13,9 @@ namespace zetl {
 // for a failure, the error's words; for a port, a sentence naming it ("Port COM2 není k
 // dispozici"). Empty for Done.
 std::string Text(const TCommandResult& result, TLanguage language);
-// A forecast's text, the same for its status and error.
-std::string Text(const TByteForecast& forecast, TLanguage language);
+// Why a frequency has no byte: its result's text.
+inline std::string Text(const TBankByte& bank, TLanguage language) {
+  return Text(bank.Result, language);
+}
 
 }  // namespace zetl

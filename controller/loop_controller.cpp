@@ -26,16 +26,20 @@ TCommandResult Failure(const std::exception& error) {
 TLoopController::TLoopController() = default;
 TLoopController::~TLoopController() = default;
 
-TStartupFill TLoopController::Load(const TIniProfile& settings) {
-  Calibration_ = LoadCalibration(settings);
+TStartupFill TLoopController::Load(const TIniProfile& settings, std::string settingsPath) {
+  SettingsPath_ = std::move(settingsPath);
+  SetCalibration(LoadCalibration(settings));
   return FillParameters(settings, Parameters_, PortDevices_);
 }
 
-TStartupFill TLoopController::Load(const std::string& settingsPath) {
-  return Load(ReadIniSnapshot(settingsPath).Profile);
+TLoopController::TLoaded TLoopController::Load(std::string settingsPath) {
+  const TIniSnapshot snapshot = ReadIniSnapshot(settingsPath);
+  return {Load(snapshot.Profile, std::move(settingsPath)), snapshot.Status};
 }
 
-TApplyResult TLoopController::Apply(const TApplyEntries& entries, const std::string& settingsPath) {
+TLoopController::TLoaded TLoopController::Load() { return Load(SettingsFilePath()); }
+
+TApplyResult TLoopController::Apply(const TApplyEntries& entries) {
   auto& p = Parameters_;
   TApplyResult result;
   const bool numbersValid = IsIntegerText(entries.LoopDiameter) &&
@@ -63,11 +67,44 @@ TApplyResult TLoopController::Apply(const TApplyEntries& entries, const std::str
     p.PortNumber = StrToInt(entries.PortNumber);  // a bad number ends the apply here
     p.BaudRate = StrToInt(entries.BaudRate);
     p.AutoSend = entries.AutoSend ? 1 : 0;
-    SaveSettings(settingsPath, p);
   } catch (const Exception& error) {
     result.Result = Failure(error);
+    return result;
   }
+  result.Result = WriteSettings([&p](TIniProfile& file) { SaveSettings(file, p); });
   return result;
+}
+
+TCommandResult TLoopController::WriteSettings(const std::function<void(TIniProfile&)>& write,
+                                              TMemoryIniFile* written) {
+  try {
+    TMemoryIniFile file = UpdateIniFile(SettingsPath_, write);
+    if (written) *written = std::move(file);
+  } catch (const Exception& error) {
+    return Failure(error);
+  }
+  return {};
+}
+
+TFollowSettings TLoopController::FollowSettings() const {
+  return LoadFollowSettings(ReadIniSnapshot(SettingsPath_).Profile);
+}
+
+TSearchSettings TLoopController::SearchSettings() const {
+  return LoadSearchSettings(ReadIniSnapshot(SettingsPath_).Profile);
+}
+
+TStoredLanguage TLoopController::StoredLanguage() const {
+  return LoadLanguage(ReadIniSnapshot(SettingsPath_).Profile);
+}
+
+TCommandResult TLoopController::SaveFollowing(const TFollowSettings& settings,
+                                              std::initializer_list<TFollowKey> keys) {
+  return WriteSettings([&](TIniProfile& file) { SaveFollowKeys(file, settings, keys); });
+}
+
+TCommandResult TLoopController::SaveLanguage(TLanguage language) {
+  return WriteSettings([language](TIniProfile& file) { zetl::SaveLanguage(file, language); });
 }
 
 TCommandResult TLoopController::Calculate(std::string_view entry, int32_t frequencyUnitIndex) {
@@ -103,10 +140,13 @@ TCommandResult TLoopController::CalculateOn(TAntennaParameters& p,
   return {};
 }
 
-TCommandResult TLoopController::TuneTo(int64_t hz) {
-  const TCommandResult calculated = CalculateHz(hz);
-  if (!calculated.Done()) return calculated;
-  return PortStep(TByteSource::Retune, hz);
+TLineByte TLoopController::TuneTo(const TBankByte& planned) {
+  if (!planned.Done() || !planned.Calculated)
+    return {Parameters_.ControlByte, TByteSource::Retune, false, planned.Result,
+            planned.FrequencyHz};
+  Parameters_ = *planned.Calculated;
+  Accepted_ = Parameters_;
+  return PortStep(TByteSource::Retune, planned.FrequencyHz);
 }
 
 TCommandResult TLoopController::OpenPort() {
@@ -122,14 +162,13 @@ TCommandResult TLoopController::OpenPort() {
   return {};
 }
 
-TCommandResult TLoopController::ReopenPort() { return PortStep(TByteSource::Calculate); }
+TCommandResult TLoopController::ReopenPort() { return PortStep(TByteSource::Calculate).Result; }
 
-TCommandResult TLoopController::PortStep(TByteSource source, std::optional<int64_t> hz) {
+TLineByte TLoopController::PortStep(TByteSource source, std::optional<int64_t> hz) {
   TCommandResult result = OpenPort();
   const bool sending = result.Done() && Parameters_.AutoSend == 1;
   if (sending) result = SendOnPort();
-  Announce(source, result, sending && result.Done(), hz);
-  return result;
+  return Announce(source, result, sending && result.Done(), hz);
 }
 
 TCommandResult TLoopController::SendControlByte() { return Send(TByteSource::Resend); }
@@ -179,8 +218,8 @@ void TLoopController::StopListening(int32_t id) {
   std::erase_if(Listeners_, [id](const auto& entry) { return entry.first == id; });
 }
 
-void TLoopController::Announce(TByteSource source, const TCommandResult& result, bool sent,
-                               std::optional<int64_t> hz) {
+TLineByte TLoopController::Announce(TByteSource source, const TCommandResult& result, bool sent,
+                                    std::optional<int64_t> hz) {
   const TLineByte event{Parameters_.ControlByte, source, sent, result, hz};
   // A listener may stop another from listening: each is looked up afresh.
   std::vector<int32_t> ids;
@@ -193,6 +232,7 @@ void TLoopController::Announce(TByteSource source, const TCommandResult& result,
       listener(event);
     }
   }
+  return event;
 }
 
 TLineByteListening::TLineByteListening(TLineByteListening&& other) noexcept

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,7 +19,11 @@
 #include "calibration_settings.h"
 #include "error_text.h"
 #include "errors.h"
+#include "follow_settings.h"
+#include "ini_file.h"
+#include "language_settings.h"
 #include "port_fault.h"
+#include "search_settings.h"
 #include "settings.h"
 #include "tuning.h"
 #include "tuning_readout.h"
@@ -83,12 +88,21 @@ struct TApplyResult {
   TCommandResult Result;            // Failed when the port entries or the save failed
 };
 
-// The byte a frequency would get, worked out without touching the loop or the port.
-struct TByteForecast {
-  TCommandStatus Status = TCommandStatus::Done;  // Done, OutOfRange, OutOfBankRange, Failed
-                                                 // or Searching
-  int32_t Byte = 0;
-  TError Error = {};  // for Failed
+// The control byte a frequency gets on this loop, worked out once without touching the loop
+// or the port: the retune policy decides on it, and TuneTo puts it on the line as it is.
+struct TBankByte {
+  TBankByte() = default;
+  TBankByte(int64_t hz, TCommandResult result, int32_t byte = 0)
+      : FrequencyHz(hz), Result(std::move(result)), Byte(byte) {}
+
+  int64_t FrequencyHz = 0;
+  TCommandResult Result;  // Done, OutOfRange, OutOfBankRange, or Failed with its error
+  int32_t Byte = 0;       // Done, OutOfBankRange: the byte the calculation gave
+  // Done: the parameter set as the calculation left it, for TuneTo to take over.
+  std::optional<TAntennaParameters> Calculated;
+
+  TCommandStatus Status() const { return Result.Status; }
+  bool Done() const { return Result.Done(); }
 };
 
 // Who put a byte on the line.
@@ -136,13 +150,35 @@ class TLoopController {
   TLoopController& operator=(const TLoopController&) = delete;
 
   // The start-up fill: the fixed constants, the stored parameters (defaults for what is
-  // missing), the material and unit rows and the bank weights.
-  TStartupFill Load(const TIniProfile& settings);
-  TStartupFill Load(const std::string& settingsPath);
+  // missing), the material and unit rows and the bank weights, from settings as read from
+  // the file at settingsPath. Every save from now on writes that file, each in one replace
+  // under the writers' lock.
+  TStartupFill Load(const TIniProfile& settings, std::string settingsPath);
+  // The same on the file at settingsPath, read once; a file that cannot be read gives the
+  // defaults, and Status says why.
+  struct TLoaded {
+    TStartupFill Fill;
+    FileRead Status = FileRead::Missing;
+  };
+  TLoaded Load(std::string settingsPath);
+  // The same on nastaveni.ini in the current directory.
+  TLoaded Load();
+  // The settings file every save writes.
+  const std::string& SettingsPath() const { return SettingsPath_; }
 
-  // Takes over the entries and saves the twelve keys to settingsPath. Units are taken
-  // even when a number is refused; a bad port number stops the command before the save.
-  TApplyResult Apply(const TApplyEntries& entries, const std::string& settingsPath);
+  // Takes over the entries and saves the twelve keys. Units are taken even when a number is
+  // refused; a bad port number stops the command before the save.
+  TApplyResult Apply(const TApplyEntries& entries);
+
+  // The sections beside the parameter set, read afresh from the file each time, as another
+  // process may have written them; a file that cannot be read gives the defaults.
+  TFollowSettings FollowSettings() const;
+  TSearchSettings SearchSettings() const;
+  TStoredLanguage StoredLanguage() const;
+  // Each writes its keys alone; Failed, with the file's fault, when the file refused.
+  TCommandResult SaveFollowing(const TFollowSettings& settings,
+                               std::initializer_list<TFollowKey> keys);
+  TCommandResult SaveLanguage(TLanguage language);
 
   // The calculation from the frequency entry and its unit row. ControlByte changes only
   // when Done. Nothing touches the port: the port step follows with ReopenPort.
@@ -154,8 +190,10 @@ class TLoopController {
   // The port step that ends every Calculate: the held port is released, the configured
   // port opened afresh, and the byte sent when automatic sending is on. Announced.
   TCommandResult ReopenPort();
-  // A retune: CalculateHz and, when it is accepted, the port step, announced as a Retune.
-  TCommandResult TuneTo(int64_t hz);
+  // A retune to a byte ByteFor worked out on the parameter set as it still is: the
+  // calculation it carries becomes the accepted one, and the port step follows, announced as
+  // a Retune. Returns what it put on the line; a byte that is not Done puts nothing there.
+  TLineByte TuneTo(const TBankByte& planned);
   // Sets byte (held within 0..255) and sends it on the held port, announced from source.
   TCommandResult PutOnLine(int32_t byte, TByteSource source = TByteSource::Driver);
   // Releases the held port and opens the configured one, without sending.
@@ -179,24 +217,25 @@ class TLoopController {
   // The frequency of the last accepted calculation.
   std::optional<int64_t> CalculatedHz() const;
 
-  // The byte TuneTo would send for hz, without side effects.
-  TByteForecast ByteFor(int64_t hz) const;
+  // The byte for hz, without side effects.
+  TBankByte ByteFor(int64_t hz) const;
 
   // Every byte put on the line from now on goes to listener, until the registration goes.
   [[nodiscard]] TLineByteListening ListenToLine(TLineByteListener listener);
 
   // The calibration points as loaded or last written, and the line they give.
   const TCalibrationSettings& Calibration() const { return Calibration_; }
-  TCalibrationFit CalibrationFit() const;
+  // Fitted when the points or the loop's model inductance have changed since the last fit.
+  const TCalibrationFit& CalibrationFit() const;
   // In use and usable: the calculation sends the calibrated byte.
   bool CalibrationApplies() const;
   // Reads the points again, as another process may have written them; a file that cannot
   // be read now keeps the points as they were.
-  void ReloadCalibration(const std::string& settingsPath);
-  // Each writes the settings file at settingsPath and reads the calibration back from it.
-  TCommandResult StoreCalibrationPoint(TCalibrationPoint point, const std::string& settingsPath);
-  TCommandResult RemoveCalibrationPoint(int64_t frequencyHz, const std::string& settingsPath);
-  TCommandResult UseCalibration(bool inUse, const std::string& settingsPath);
+  void ReloadCalibration();
+  // Each writes the settings file and reads the calibration back from it.
+  TCommandResult StoreCalibrationPoint(TCalibrationPoint point);
+  TCommandResult RemoveCalibrationPoint(int64_t frequencyHz);
+  TCommandResult UseCalibration(bool inUse);
 
   const TAntennaParameters& Parameters() const { return Parameters_; }
   const TPortDevices& PortDevices() const { return PortDevices_; }
@@ -212,22 +251,31 @@ class TLoopController {
   TCommandResult CalculateOn(TAntennaParameters& p, const TCalculation& calculate) const;
   // CalculateOn the parameter set, which the last accepted calculation then is.
   TCommandResult CalculateAccepted(const TCalculation& calculate);
-  TCommandResult PortStep(TByteSource source, std::optional<int64_t> hz = std::nullopt);
+  TLineByte PortStep(TByteSource source, std::optional<int64_t> hz = std::nullopt);
   TCommandResult Send(TByteSource source);
   TCommandResult SendOnPort();
-  void Announce(TByteSource source, const TCommandResult& result, bool sent,
-                std::optional<int64_t> hz = std::nullopt);
+  TLineByte Announce(TByteSource source, const TCommandResult& result, bool sent,
+                     std::optional<int64_t> hz = std::nullopt);
   void StopListening(int32_t id);
+  void SetCalibration(TCalibrationSettings calibration);
   TReadoutInput ReadoutInputFor(const TAntennaParameters& accepted, double powerW) const;
-  template <typename Write>
-  TCommandResult WriteCalibration(const std::string& settingsPath, Write write);
+  // One replace of the settings file under the writers' lock; the file as it then stands.
+  TCommandResult WriteSettings(const std::function<void(TIniProfile&)>& write,
+                               TMemoryIniFile* written = nullptr);
+  TCommandResult WriteCalibration(const std::function<void(TIniProfile&)>& write);
 
+  std::string SettingsPath_;       // empty until Load
   TAntennaParameters Parameters_;  // all zero until Load
   TPortDevices PortDevices_;
   std::unique_ptr<TSerial> Port_;  // empty while no port is held
   // The parameter set as the last accepted calculation left it.
   std::optional<TAntennaParameters> Accepted_;
   TCalibrationSettings Calibration_;
+  // The fit of Calibration_'s points and the model inductance it was made with; none until
+  // asked for after the points changed.
+  mutable std::optional<TCalibrationFit> Fit_;
+  mutable double FitInductanceH_ = 0;
+  mutable double FitFixedCapacitanceF_ = 0;
   std::vector<std::pair<int32_t, TLineByteListener>> Listeners_;
   int32_t NextListenerId_ = 1;
 };

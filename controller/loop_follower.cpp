@@ -3,15 +3,14 @@
 #include <chrono>
 #include <utility>
 
-#include "command_status_text.h"
-
 namespace zetl {
 
 TLoopFollower::TLoopFollower(TLoopController& loop, TRigLink& link, QObject* parent)
     : QObject(parent),
       Loop(loop),
       Link(link),
-      Policy(std::chrono::milliseconds(DefaultSettleMs), [this](int64_t hz) { return ByteOf(hz); }),
+      Policy(std::chrono::milliseconds(DefaultSettleMs),
+             [&loop](int64_t hz) { return loop.ByteFor(hz); }),
       Listening(loop.ListenToLine([this](const TLineByte& byte) { OnLineByte(byte); })) {
   connect(&Link, &TRigLink::Polled, this, &TLoopFollower::OnPolled);
   connect(&Link, &TRigLink::StateChanged, this, &TLoopFollower::OnStateChanged);
@@ -45,12 +44,6 @@ void TLoopFollower::Resume() {
   Policy.ForgetReadings();  // the bank moved meanwhile; the rig must settle again
 }
 
-TBankByte TLoopFollower::ByteOf(int64_t hz) {
-  LastForecast_ = Loop.ByteFor(hz);
-  if (LastForecast_->Status == TCommandStatus::Done) return {LastForecast_->Byte, {}};
-  return {std::nullopt, Text(*LastForecast_, TLanguage::English)};
-}
-
 void TLoopFollower::OnPolled(const TRigPoll& poll) {
   const TRetuneDecision decision =
       Paused_ ? TRetuneDecision{} : Policy.Observe(poll, std::chrono::steady_clock::now());
@@ -63,68 +56,58 @@ void TLoopFollower::OnPolled(const TRigPoll& poll) {
   Status_.WaitingForReceive = decision.Action == TRetuneAction::BlockedByPtt;
   // The note on a frequency without a byte holds while the rig stays there.
   if (decision.Action == TRetuneAction::OutOfRange) {
-    Status_.NoByte = LastForecast_;
+    Status_.NoByte = decision.Bank;
     NoByteHz_ = decision.FrequencyHz;
   } else if (Status_.NoByte && poll.FrequencyHz != NoByteHz_) {
     Status_.NoByte.reset();
   }
 
-  SayOnce(Status_.InterlockOff, before.InterlockOff,
-          QStringLiteral("the rig cannot report PTT: the transmit interlock is off"));
-  SayOnce(Status_.NoByte.has_value(), before.NoByte.has_value(),
-          QStringLiteral("%1 Hz: %2")
-              .arg(decision.FrequencyHz)
-              .arg(QString::fromStdString(decision.Reason)));
+  using enum TFollowEventKind;
+  SayOnce(Status_.InterlockOff, before.InterlockOff, {.Kind = InterlockOff});
+  if (Status_.NoByte)
+    SayOnce(
+        true, before.NoByte.has_value(),
+        {.Kind = NoByte, .FrequencyHz = NoByteHz_.value_or(0), .Result = Status_.NoByte->Result});
+  SayOnce(FrequencyError_ != 0, FrequencyError_ == frequencyErrorBefore,
+          {.Kind = FrequencyError, .RigError = FrequencyError_});
   SayOnce(
-      FrequencyError_ != 0, FrequencyError_ == frequencyErrorBefore,
-      QStringLiteral("the rig answers the frequency question with error %1").arg(FrequencyError_));
-  SayOnce(Status_.WaitingForReceive, before.WaitingForReceive,
-          QStringLiteral("%1 Hz: the retune to byte %2 waits for receive")
-              .arg(decision.FrequencyHz)
-              .arg(decision.Byte));
+      Status_.WaitingForReceive, before.WaitingForReceive,
+      {.Kind = WaitingForReceive, .FrequencyHz = decision.FrequencyHz, .Byte = decision.Bank.Byte});
   emit StatusUpdated();
-  if (decision.Action == TRetuneAction::Retune) Retune(decision.FrequencyHz);
+  if (decision.Action == TRetuneAction::Retune) Retune(decision.Bank);
 }
 
-// A calculation that fails announces nothing; its fault is recorded here instead.
-void TLoopFollower::Retune(int64_t hz) {
-  RetuneAnnounced_ = false;
-  const TCommandResult result = Loop.TuneTo(hz);
-  if (!RetuneAnnounced_)
-    OnLineByte({Loop.Parameters().ControlByte, TByteSource::Retune, false, result, hz});
-}
-
-void TLoopFollower::OnLineByte(const TLineByte& byte) {
-  Policy.LineByteSet(byte.Byte);
-  if (byte.Source != TByteSource::Retune) return;
-  RetuneAnnounced_ = true;
+// The controller puts the byte on the line and says what it put, whether or not it left.
+void TLoopFollower::Retune(const TBankByte& planned) {
+  const TLineByte byte = Loop.TuneTo(planned);
   Status_.LastRetuneAt = QDateTime::currentDateTime();
   Status_.LastRetuneByte = byte.Byte;
   Status_.LastPortStep = byte.Result;
   if (byte.Sent) {
     OnlyCalculatingSaid_ = false;
-    emit Changed(QStringLiteral("retuned to byte %1").arg(byte.Byte));
+    emit Changed({.Kind = TFollowEventKind::Retuned, .Byte = byte.Byte});
   } else if (!byte.Result.Done()) {
-    emit Changed(QStringLiteral("byte %1 not sent: %2")
-                     .arg(byte.Byte)
-                     .arg(byte.Result.Status == TCommandStatus::NotSent
-                              ? QStringLiteral("the port did not take it in time")
-                              : QString::fromStdString(Text(byte.Result, TLanguage::English))));
+    emit Changed({.Kind = TFollowEventKind::NotSent, .Byte = byte.Byte, .Result = byte.Result});
   } else {
     SayOnlyCalculating();
   }
   emit StatusUpdated();
 }
 
+// A byte someone else put on the line stays there until the rig settles on another.
+void TLoopFollower::OnLineByte(const TLineByte& byte) {
+  if (byte.Source != TByteSource::Retune) Policy.LineByteSet(byte.Byte);
+}
+
 // Once until a byte goes out again: automatic sending may be switched on meanwhile.
 void TLoopFollower::SayOnlyCalculating() {
   SayOnce(true, std::exchange(OnlyCalculatingSaid_, true),
-          QStringLiteral("automatic sending is off: following only calculates"));
+          {.Kind = TFollowEventKind::OnlyCalculating});
 }
 
-// Emits line when a condition comes true that was not before.
-void TLoopFollower::SayOnce(bool now, bool before, const QString& line) {
-  if (now && !before) emit Changed(line);
+// Emits event when a condition comes true that was not before.
+void TLoopFollower::SayOnce(bool now, bool before, const TFollowEvent& event) {
+  if (now && !before) emit Changed(event);
 }
 
 void TLoopFollower::OnStateChanged(TRigLinkState state, TRigLinkReason reason,
@@ -137,11 +120,10 @@ void TLoopFollower::OnStateChanged(TRigLinkState state, TRigLinkReason reason,
     Status_.Ptt = TPtt::Unknown;
     FrequencyError_ = 0;
   }
-  const std::string_view said = Text(reason, TLanguage::English);
-  QString line = QString::fromUtf8(said.data(), static_cast<qsizetype>(said.size()));
-  line += QStringLiteral(" (%1)").arg(QString::fromStdString(FormatRigAddress(Settings_.Address)));
-  if (!detail.isEmpty()) line += QStringLiteral(": ") + detail;
-  emit Changed(line);
+  emit Changed({.Kind = TFollowEventKind::LinkChanged,
+                .Reason = reason,
+                .Address = Settings_.Address,
+                .Detail = detail.toStdString()});
   emit StatusUpdated();
 }
 

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <optional>
 
+#include "follow_event.h"
 #include "follow_settings.h"
 #include "loop_controller.h"
 #include "retune_policy.h"
@@ -23,7 +24,7 @@ struct TFollowStatus {
   TPtt Ptt = TPtt::Unknown;
   bool InterlockOff = false;              // the rig cannot report PTT
   bool WaitingForReceive = false;         // a retune waits for PTT to read 0
-  std::optional<TByteForecast> NoByte;    // the settled frequency has no byte: why
+  std::optional<TBankByte> NoByte;        // the settled frequency has no byte: why
   std::optional<QDateTime> LastRetuneAt;  // local time of the last retune
   int32_t LastRetuneByte = 0;
   std::optional<TCommandResult> LastPortStep;  // how the last retune's port step went
@@ -56,17 +57,16 @@ class TLoopFollower : public QObject {
   // The status changed in a way worth a line of its own (state, the interlock, a frequency
   // without a byte, an error for the frequency, a retune waiting for receive, a retune):
   // once per change, never once per poll.
-  void Changed(const QString& englishLine);
+  void Changed(const zetl::TFollowEvent& event);
   // Anything in the status changed, the rig's frequency and PTT included.
   void StatusUpdated();
 
  private:
-  TBankByte ByteOf(int64_t hz);
   void OnPolled(const TRigPoll& poll);
   void OnStateChanged(TRigLinkState state, TRigLinkReason reason, const QString& detail);
   void OnLineByte(const TLineByte& byte);
-  void Retune(int64_t hz);
-  void SayOnce(bool now, bool before, const QString& line);
+  void Retune(const TBankByte& planned);
+  void SayOnce(bool now, bool before, const TFollowEvent& event);
   void SayOnlyCalculating();
 
   TLoopController& Loop;
@@ -76,11 +76,9 @@ class TLoopFollower : public QObject {
   TFollowSettings Settings_;
   TFollowStatus Status_;
   bool Paused_ = false;
-  std::optional<TByteForecast> LastForecast_;
   std::optional<int64_t> NoByteHz_;  // the frequency Status_.NoByte is about
   int32_t FrequencyError_ = 0;       // the rig's error for f at the last poll, 0 for none
   bool OnlyCalculatingSaid_ = false;
-  bool RetuneAnnounced_ = false;  // the controller announced the retune under way
 };
 
 }  // namespace zetl

@@ -1,6 +1,7 @@
 // The loop controller's tuning beyond the calculation: trimming, the readout, the forecast
 // for a followed frequency, and the calibration points.
 #include <cmath>
+#include <utility>
 
 #include "errors.h"
 #include "ini_file.h"
@@ -49,73 +50,84 @@ TReadoutInput TLoopController::ReadoutInputFor(const TAntennaParameters& accepte
   return input;
 }
 
-TByteForecast TLoopController::ByteFor(int64_t hz) const {
+TBankByte TLoopController::ByteFor(int64_t hz) const {
   TAntennaParameters p = Parameters_;
-  const TCommandResult result =
-      CalculateOn(p, [hz](TAntennaParameters& q) { return zetl::CalculateHz(q, hz); });
-  if (!result.Done()) return {result.Status, 0, result.Error};
+  TBankByte bank{hz,
+                 CalculateOn(p, [hz](TAntennaParameters& q) { return zetl::CalculateHz(q, hz); })};
+  if (!bank.Done()) return bank;
+  bank.Byte = p.ControlByte;
   try {
     const bool inBankRange =
         CalibrationApplies()
             ? CalibratedByte(CalibrationFit(), p.Frequency).InBankRange
             : TuningReadout(ReadoutInputFor(p, DefaultTransmitterPowerW)).InBankRange;
-    if (!inBankRange) return {TCommandStatus::OutOfBankRange, p.ControlByte, {}};
+    if (!inBankRange) {
+      bank.Result = {TCommandStatus::OutOfBankRange, {}};
+      return bank;
+    }
   } catch (const Exception& error) {
-    return {TCommandStatus::Failed, p.ControlByte, ErrorOf(error)};
+    bank.Result = {TCommandStatus::Failed, ErrorOf(error)};
+    return bank;
   }
-  return {TCommandStatus::Done, p.ControlByte, {}};
+  bank.Calculated = p;
+  return bank;
 }
 
-TCalibrationFit TLoopController::CalibrationFit() const {
+const TCalibrationFit& TLoopController::CalibrationFit() const {
   double modelInductance = std::nan("");  // one byte alone then gives no usable line
   try {
     modelInductance = LoopInductance(Parameters_);
   } catch (const Exception&) {
   }
+  // The same model, NaN included, keeps the fit: only Apply and Load change it.
   const double fixedCapacitanceF =
       Parameters_.ParasiticCapacitance * Parameters_.CapacitanceUnitFactor;
-  return FitCalibration(Calibration_.Points, TBankPrior{modelInductance, fixedCapacitanceF});
+  const bool sameModel = (std::isnan(modelInductance) ? std::isnan(FitInductanceH_)
+                                                      : modelInductance == FitInductanceH_) &&
+                         fixedCapacitanceF == FitFixedCapacitanceF_;
+  if (!Fit_ || !sameModel) {
+    Fit_ = FitCalibration(Calibration_.Points, TBankPrior{modelInductance, fixedCapacitanceF});
+    FitInductanceH_ = modelInductance;
+    FitFixedCapacitanceF_ = fixedCapacitanceF;
+  }
+  return *Fit_;
+}
+
+void TLoopController::SetCalibration(TCalibrationSettings calibration) {
+  Calibration_ = std::move(calibration);
+  Fit_.reset();
 }
 
 bool TLoopController::CalibrationApplies() const {
   return Calibration_.InUse && CalibrationFit().Usable();
 }
 
-void TLoopController::ReloadCalibration(const std::string& settingsPath) {
-  const TIniSnapshot snapshot = ReadIniSnapshot(settingsPath);
+void TLoopController::ReloadCalibration() {
+  const TIniSnapshot snapshot = ReadIniSnapshot(SettingsPath_);
   if (snapshot.Status == FileRead::Done || snapshot.Status == FileRead::Missing)
-    Calibration_ = LoadCalibration(snapshot.Profile);
+    SetCalibration(LoadCalibration(snapshot.Profile));
 }
 
 // The points are read back from the file as the write left it, with whatever another
 // writer stored meanwhile.
-template <typename Write>
-TCommandResult TLoopController::WriteCalibration(const std::string& settingsPath, Write write) {
-  try {
-    Calibration_ = LoadCalibration(UpdateIniFile(settingsPath, write));
-  } catch (const EIniFileException& error) {
-    return {TCommandStatus::Failed, ErrorOf(error), std::nullopt, error.Fault()};
-  } catch (const Exception& error) {
-    return {TCommandStatus::Failed, ErrorOf(error)};
-  }
-  return {};
+TCommandResult TLoopController::WriteCalibration(const std::function<void(TIniProfile&)>& write) {
+  TMemoryIniFile written;
+  TCommandResult result = WriteSettings(write, &written);
+  if (result.Done()) SetCalibration(LoadCalibration(written));
+  return result;
 }
 
-TCommandResult TLoopController::StoreCalibrationPoint(TCalibrationPoint point,
-                                                      const std::string& settingsPath) {
-  return WriteCalibration(settingsPath,
-                          [&](TIniProfile& file) { zetl::StoreCalibrationPoint(file, point); });
+TCommandResult TLoopController::StoreCalibrationPoint(TCalibrationPoint point) {
+  return WriteCalibration([&](TIniProfile& file) { zetl::StoreCalibrationPoint(file, point); });
 }
 
-TCommandResult TLoopController::RemoveCalibrationPoint(int64_t frequencyHz,
-                                                       const std::string& settingsPath) {
+TCommandResult TLoopController::RemoveCalibrationPoint(int64_t frequencyHz) {
   return WriteCalibration(
-      settingsPath, [&](TIniProfile& file) { zetl::RemoveCalibrationPoint(file, frequencyHz); });
+      [&](TIniProfile& file) { zetl::RemoveCalibrationPoint(file, frequencyHz); });
 }
 
-TCommandResult TLoopController::UseCalibration(bool inUse, const std::string& settingsPath) {
-  return WriteCalibration(settingsPath,
-                          [&](TIniProfile& file) { SetCalibrationInUse(file, inUse); });
+TCommandResult TLoopController::UseCalibration(bool inUse) {
+  return WriteCalibration([&](TIniProfile& file) { SetCalibrationInUse(file, inUse); });
 }
 
 }  // namespace zetl

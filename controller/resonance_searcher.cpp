@@ -45,16 +45,17 @@ int32_t TResonanceSearcher::DefaultSpan(const TLoopController& loop, double hz) 
   return CalibratedSearchSpan(loop.CalibrationFit(), hz);
 }
 
-TByteForecast TResonanceSearcher::Start(int64_t hz, const TSearchSettings& settings) {
-  if (Running_) return {TCommandStatus::Searching, 0};
-  const TByteForecast forecast = Loop.ByteFor(hz);
-  if (forecast.Status != TCommandStatus::Done) return forecast;
+TBankByte TResonanceSearcher::Start(int64_t hz, const TSearchSettings& settings) {
+  if (Running_) return {hz, {TCommandStatus::Searching, {}}};
+  TBankByte forecast = Loop.ByteFor(hz);
+  if (!forecast.Done()) return forecast;
   TSearchStart start{hz, forecast.Byte, {}, settings.SpanSteps, settings};
   try {
     start.ResonanceOf = ResonanceOf(Loop);
     if (start.SpanSteps <= 0) start.SpanSteps = DefaultSpan(Loop, static_cast<double>(hz));
   } catch (const Exception& error) {
-    return {TCommandStatus::Failed, 0, ErrorOf(error)};
+    forecast.Result = {TCommandStatus::Failed, ErrorOf(error)};
+    return forecast;
   }
 
   Search_ = std::make_unique<TResonanceSearch>(std::move(start));

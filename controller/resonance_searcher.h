@@ -32,10 +32,10 @@ class TResonanceSearcher : public QObject {
   ~TResonanceSearcher() override;
 
   // Starts a search at the rig's frequency hz with settings (SpanSteps 0: the default span).
-  // Done: started, Finished follows. Otherwise nothing moved and the forecast says why: the
+  // Done: started, Finished follows. Otherwise nothing moved and the byte says why: the
   // frequency is outside the limits or the bank's range, or the loop's inductance fails; a
   // search already running is refused as Failed.
-  TByteForecast Start(int64_t hz, const TSearchSettings& settings);
+  TBankByte Start(int64_t hz, const TSearchSettings& settings);
   // The operator's stop: the relays stay as they are; Finished(Stopped) follows at once.
   void Stop();
   bool Running() const { return Running_; }

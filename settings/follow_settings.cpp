@@ -66,8 +66,7 @@ void SaveFollowSettings(const std::string& path, const TFollowSettings& settings
 
 void SaveFollowKeys(const std::string& path, const TFollowSettings& settings,
                     std::initializer_list<TFollowKey> keys) {
-  TIniFile IniFile(path);
-  SaveFollowKeys(IniFile, settings, keys);
+  UpdateIniFile(path, [&](TIniProfile& file) { SaveFollowKeys(file, settings, keys); });
 }
 
 }  // namespace zetl

@@ -25,16 +25,16 @@ TRetuneDecision TRetunePolicy::Observe(const TRigPoll& poll, TClock::time_point 
 
 TRetuneDecision TRetunePolicy::Decide(int64_t hz, const TRigPoll& poll, TClock::time_point now) {
   TBankByte bank = ByteOf_(hz);
-  if (!bank.Byte) return {TRetuneAction::OutOfRange, hz, 0, std::move(bank.Reason), false};
-  const int32_t byte = *bank.Byte;
+  if (!bank.Done()) return {TRetuneAction::OutOfRange, hz, std::move(bank), false};
+  const int32_t byte = bank.Byte;
   // Within one bank step nothing moves, so the relays do not chatter while the dial turns,
   // and an operator's trim holds.
   if (byte == FollowedByte_) return {};
-  if (!TransmitClear(poll, now)) return {TRetuneAction::BlockedByPtt, hz, byte, {}, false};
+  if (!TransmitClear(poll, now)) return {TRetuneAction::BlockedByPtt, hz, std::move(bank), false};
   FollowedByte_ = byte;
   // The operator may have put this very byte on the line already.
   if (std::exchange(LineByte_, byte) == byte) return {};
-  return {TRetuneAction::Retune, hz, byte, {}, false};
+  return {TRetuneAction::Retune, hz, std::move(bank), false};
 }
 
 void TRetunePolicy::LineByteSet(int32_t byte) { LineByte_ = byte; }

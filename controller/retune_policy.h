@@ -7,35 +7,28 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <string>
 
+#include "loop_controller.h"
 #include "rig_poll.h"
 
 namespace zetl {
 
-// The control byte a frequency needs, or why it has none (outside the frequency limits or
-// the bank's range). Computed by the caller without side effects.
-struct TBankByte {
-  std::optional<int32_t> Byte;
-  std::string Reason;  // when there is no byte: why, as the status shows it
-};
+// The byte a frequency gets, or why it has none; worked out without side effects
+// (TLoopController::ByteFor).
 using TByteOfFrequency = std::function<TBankByte(int64_t frequencyHz)>;
 
 enum class TRetuneAction {
   Nothing,       // the dial is still turning, or the line holds the right byte
-  Retune,        // run the whole Calculate command at FrequencyHz; Byte counts as on the line
+  Retune,        // put Bank on the line (TLoopController::TuneTo); it counts as there
   BlockedByPtt,  // a retune is due but the rig transmits, or has not said it does not
-  OutOfRange,    // the settled frequency has no byte; Reason says why
+  OutOfRange,    // the settled frequency has no byte; Bank says why
 };
 
 struct TRetuneDecision {
   TRetuneAction Action = TRetuneAction::Nothing;
   int64_t FrequencyHz = 0;    // all but Nothing: the settled frequency
-  int32_t Byte = 0;           // Retune, BlockedByPtt: its byte
-  std::string Reason;         // OutOfRange
+  TBankByte Bank;             // all but Nothing: its byte, or why it has none
   bool InterlockOff = false;  // the rig cannot report PTT: retunes go ahead regardless
-
-  bool operator==(const TRetuneDecision&) const = default;
 };
 
 class TRetunePolicy {

@@ -13,8 +13,8 @@ using TAction = TRetuneAction;
 
 // One bank step per 100 kHz between 1 and 30 MHz, as the controller's limits would give.
 TBankByte ByteOf(int64_t hz) {
-  if (hz < 1'000'000 || hz > 30'000'000) return {std::nullopt, "mimo meze"};
-  return {static_cast<int32_t>(hz / 100'000), {}};
+  if (hz < 1'000'000 || hz > 30'000'000) return {hz, {TCommandStatus::OutOfRange, {}}};
+  return {hz, {}, static_cast<int32_t>(hz / 100'000)};
 }
 
 // A poll at AtMs, and what the policy must decide on it. Before the poll, the operator may
@@ -141,8 +141,9 @@ TEST(RetunePolicy, PollSequences) {
       if (step.Expect == TAction::Nothing) continue;
       EXPECT_EQ(decision.FrequencyHz, step.Hz);
       const TBankByte bank = ByteOf(*step.Hz);
-      EXPECT_EQ(decision.Byte, bank.Byte.value_or(0));
-      EXPECT_EQ(decision.Reason, bank.Reason);
+      EXPECT_EQ(decision.Bank.FrequencyHz, bank.FrequencyHz);
+      EXPECT_EQ(decision.Bank.Byte, bank.Byte);
+      EXPECT_EQ(decision.Bank.Status(), bank.Status());
     }
   }
 }
