@@ -1,6 +1,7 @@
 #include "search_settings.h"
 
 #include <algorithm>
+#include <array>
 #include <string_view>
 
 #include "ini_file.h"
@@ -10,33 +11,38 @@ namespace zetl {
 namespace {
 
 constexpr std::string_view Section = "Hledani";
-constexpr std::string_view SettleKey = "Ustaleni";
-constexpr std::string_view ReadsKey = "Cteni";
+
+// The section's keys in the order of TSearchKey, each a whole number within its range.
+struct TSearchKeyRow {
+  std::string_view Name;
+  int32_t TSearchSettings::*Field;
+  int32_t Lowest;
+  int32_t Highest;
+  int32_t Default;
+};
+
+constexpr std::array<TSearchKeyRow, 2> Keys{{
+    {"Ustaleni", &TSearchSettings::SettleMs, 0, MaxSearchSettleMs, DefaultSearchSettleMs},
+    {"Cteni", &TSearchSettings::ReadsPerProbe, 1, MaxReadsPerProbe, DefaultReadsPerProbe},
+}};
+static_assert(static_cast<size_t>(TSearchKey::Reads) + 1 == Keys.size());
 
 }  // namespace
 
 TSearchSettings LoadSearchSettings(const TIniProfile& IniFile) {
   TSearchSettings settings;
-  settings.SettleMs =
-      IniFile.ReadIntegerWithin(Section, SettleKey, 0, MaxSearchSettleMs, DefaultSearchSettleMs);
-  settings.ReadsPerProbe =
-      IniFile.ReadIntegerWithin(Section, ReadsKey, 1, MaxReadsPerProbe, DefaultReadsPerProbe);
+  for (const TSearchKeyRow& key : Keys)
+    settings.*key.Field =
+        IniFile.ReadIntegerWithin(Section, key.Name, key.Lowest, key.Highest, key.Default);
   return settings;
 }
 
 void SaveSearchKeys(TIniProfile& IniFile, const TSearchSettings& settings,
                     std::initializer_list<TSearchKey> keys) {
-  for (const TSearchKey key : keys) {
-    switch (key) {
-      case TSearchKey::Settle:
-        IniFile.WriteInteger(Section, SettleKey,
-                             std::clamp(settings.SettleMs, 0, MaxSearchSettleMs));
-        break;
-      case TSearchKey::Reads:
-        IniFile.WriteInteger(Section, ReadsKey,
-                             std::clamp(settings.ReadsPerProbe, 1, MaxReadsPerProbe));
-        break;
-    }
+  for (const TSearchKey which : keys) {
+    const TSearchKeyRow& key = Keys.at(static_cast<size_t>(which));
+    IniFile.WriteInteger(Section, key.Name,
+                         std::clamp(settings.*key.Field, key.Lowest, key.Highest));
   }
 }
 
