@@ -33,6 +33,7 @@ TLanguageGroup::TLanguageGroup(QWidget* parent)
   Choice->setAccessibleName(title());
   Status = new QLabel;
   Status->setObjectName(QStringLiteral("LanguageStatus"));
+  Status->setTextFormat(Qt::PlainText);  // a stored value is shown as it is written
   Status->setWordWrap(true);
 
   auto* row = new QHBoxLayout;
@@ -42,15 +43,29 @@ TLanguageGroup::TLanguageGroup(QWidget* parent)
   layout->addLayout(row);
   layout->addWidget(Status);
 
-  ShowStoredChoice();
+  ShowRunningLanguage();
   connect(Choice, &QComboBox::activated, this, &TLanguageGroup::Choose);
 }
 
-// What the next start will speak without --lang: the stored choice, else Czech.
-void TLanguageGroup::ShowStoredChoice() {
+// The selector shows the language this run speaks; the status says what the next start will
+// speak without --lang when that differs, and names a stored value that is no language.
+void TLanguageGroup::ShowRunningLanguage() {
   const QSignalBlocker blocker(Choice);
-  Choice->setCurrentIndex(
-      IndexOf(zetl::LoadLanguage(zetl::SettingsFilePath()).Or(zetl::TLanguage::Czech)));
+  Choice->setCurrentIndex(IndexOf(zetl::app::WindowLanguage()));
+  ShowNextStart(zetl::LoadLanguage(zetl::SettingsFilePath()));
+}
+
+void TLanguageGroup::ShowNextStart(const zetl::TStoredLanguage& stored) {
+  QStringList lines;
+  if (!stored.BadValue.empty())
+    lines << tr("Jazyk=%1 v [Rozhrani] není jazyk (cs nebo en), proto se program bez --lang "
+                "spouští česky.")
+                 .arg(Text(stored.BadValue));
+  const zetl::TLanguage next = stored.Or(zetl::TLanguage::Czech);
+  if (next != zetl::app::WindowLanguage())
+    lines << tr("Od příštího spuštění programu: %1.").arg(Choice->itemText(IndexOf(next)));
+  Status->setStyleSheet(stored.BadValue.empty() ? QString() : QStringLiteral("color: #b00000;"));
+  Status->setText(lines.join(u'\n'));
 }
 
 void TLanguageGroup::Choose(int index) {
@@ -58,15 +73,12 @@ void TLanguageGroup::Choose(int index) {
   try {
     zetl::SaveLanguage(zetl::SettingsFilePath(), language);
   } catch (const zetl::EIniFileException& error) {
-    // The file keeps its choice, and the selector shows it again.
-    ShowStoredChoice();
+    // The file keeps its choice, and the selector shows this run's language again.
+    ShowRunningLanguage();
     Status->setStyleSheet(QStringLiteral("color: #b00000;"));
     Status->setText(tr("Jazyk nelze uložit do %1: %2.")
                         .arg(Text(zetl::SettingsFilePath()), zetl::app::LocalText(error.Fault())));
     return;
   }
-  Status->setStyleSheet(QString());
-  Status->setText(language == zetl::app::WindowLanguage()
-                      ? QString()
-                      : tr("Jazyk se změní při příštím spuštění programu."));
+  ShowNextStart({language, ""});
 }

@@ -7,6 +7,10 @@
 class QComboBox;
 class QLabel;
 
+namespace zetl {
+struct TStoredLanguage;
+}
+
 class TLanguageGroup : public QGroupBox {
   Q_OBJECT
 
@@ -14,7 +18,8 @@ class TLanguageGroup : public QGroupBox {
   explicit TLanguageGroup(QWidget* parent = nullptr);
 
  private:
-  void ShowStoredChoice();
+  void ShowRunningLanguage();
+  void ShowNextStart(const zetl::TStoredLanguage& stored);
   void Choose(int index);
 
   QComboBox* Choice = nullptr;
