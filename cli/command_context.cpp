@@ -17,6 +17,7 @@
 #include "follow_settings.h"
 #include "ini_file.h"
 #include "language_settings.h"
+#include "number_text.h"
 #include "settings.h"
 
 namespace zetl::cli {
@@ -116,7 +117,8 @@ QString LimitsText(const TAntennaParameters& p) {
 }
 
 TFrequencyText ParseFrequencyArgument(const QString& text) {
-  const TFrequencyText frequency = ParseFrequencyText(text.toStdString());
+  const TFrequencyText frequency =
+      ParseFrequencyText(text.toStdString(), CurrentDecimalSeparator());
   if (frequency.Status == TFrequencyText::TStatus::NotANumber)
     PrintError("'" + text +
                "' is no frequency: give a number with an optional unit Hz, kHz, MHz or GHz.");

@@ -91,6 +91,17 @@ class TCommandLineTest : public QObject {
     if (run.Out.contains(QStringLiteral("3.43519676467213E-10")))
       QSKIP("no Czech locale on this machine");
     QVERIFY(run.Out.contains(QStringLiteral("Kapacita:              3,43519676467213E-10  F")));
+
+    // The frequency argument is read as the report writes numbers, and with a point as well.
+    const TRun comma = Run({"calc", "7,0745MHz", "--json"}, QStringLiteral("cs_CZ.UTF-8"));
+    QCOMPARE(comma.Status, 0);
+    QCOMPARE(QJsonDocument::fromJson(comma.Out.toUtf8()).object().value("frequency_hz").toInteger(),
+             7074500);
+    QCOMPARE(comma.Out, Run({"calc", "7.0745MHz", "--json"}, QStringLiteral("cs_CZ.UTF-8")).Out);
+    const TRun both = Run({"calc", "7.074,5MHz"}, QStringLiteral("cs_CZ.UTF-8"));
+    QCOMPARE(both.Status, 2);
+    QVERIFY2(both.Err.contains(QStringLiteral("'7.074,5MHz' is no frequency")),
+             qPrintable(both.Err));
   }
 
   void jsonGivesTheSameLinesAndValues() {
@@ -223,6 +234,8 @@ class TCommandLineTest : public QObject {
     QTest::newRow("not a number") << QByteArray() << QStringList{"calc", "seven"} << 2 << "seven";
     QTest::newRow("a fraction of a hertz")
         << QByteArray() << QStringList{"calc", "1.5Hz"} << 2 << "whole number of hertz";
+    QTest::newRow("a decimal comma where the locale has a point")
+        << QByteArray() << QStringList{"calc", "7,5MHz"} << 2 << "'7,5MHz' is no frequency";
     QTest::newRow("unknown command")
         << QByteArray() << QStringList{"scan", "7MHz"} << 2 << "Unknown command 'scan'";
     QTest::newRow("unknown option")
