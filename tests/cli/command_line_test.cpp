@@ -465,6 +465,8 @@ class TCommandLineTest : public QObject {
     const QByteArray storedEnglish = "[Rozhrani]\r\nJazyk=en\r\n";
     QTest::newRow("option") << QByteArray() << QStringList{"--lang", "en"} << true << "";
     QTest::newRow("stored") << storedEnglish << QStringList{} << true << "";
+    QTest::newRow("stored in capitals")
+        << QByteArray("[Rozhrani]\r\nJazyk=EN\r\n") << QStringList{} << true << "";
     QTest::newRow("option over stored")
         << storedEnglish << QStringList{"--lang", "cs"} << false << "";
     QTest::newRow("option over a stored value that is none")
