@@ -95,8 +95,9 @@ std::optional<int32_t> ParseByte(const std::string& text);
 // A change of the settings file that was refused, with its cause; returns the exit status.
 int SettingsNotWritten(const TCommandResult& result);
 
-// The device and why the port did not open, on standard error, for a result that says so.
-void PrintPortCause(const TCommandResult& result);
+// The device and why the port did not open, on standard error in the language of the line
+// printed with it, for a result that says so.
+void PrintPortCause(const TCommandResult& result, TLanguage language);
 
 // Opens the configured port; false, with the cause and "Port COMn is not available" in the
 // language printed, when it cannot.

@@ -268,10 +268,10 @@ class TCommandLineTest : public QObject {
     QTest::newRow("speed zero") << QByteArray(
                                        "[Port]\r\nRychlost=0\r\n[Zarizeni]\r\nCOM2=/dev/null\r\n")
                                 << QStringList{"send", "1"} << 3
-                                << "the speed 0 Bd is no line speed";
+                                << "rychlost 0 Bd není rychlost linky";
     QTest::newRow("negative speed")
         << QByteArray("[Port]\r\nRychlost=-9600\r\n[Zarizeni]\r\nCOM2=/dev/null\r\n")
-        << QStringList{"calc", "7MHz", "--send"} << 3 << "the speed -9600 Bd is no line speed";
+        << QStringList{"calc", "7MHz", "--send"} << 3 << "rychlost -9600 Bd není rychlost linky";
     QTest::newRow("calc cannot open the port")
         << noDevice << QStringList{"calc", "7MHz", "--send"} << 3 << "Port COM2 není k dispozici";
     QTest::newRow("port in English") << noDevice << QStringList{"send", "0x55", "--lang", "en"} << 3
@@ -283,7 +283,12 @@ class TCommandLineTest : public QObject {
         << "--lang is given more than once";
     QTest::newRow("send names the device and the reason")
         << noDevice << QStringList{"send", "0x55"} << 3
-        << "COM2 (/dev/zetl-no-such-tty): no such device";
+        << "zetl: COM2 (/dev/zetl-no-such-tty): zařízení neexistuje\nzetl: Port COM2 není k "
+           "dispozici.\n";
+    QTest::newRow("send names the device and the reason in English")
+        << noDevice << QStringList{"send", "0x55", "--lang", "en"} << 3
+        << "zetl: COM2 (/dev/zetl-no-such-tty): no such device\nzetl: Port COM2 is not "
+           "available.\n";
   }
   void exitStatuses() {
     QFETCH(QByteArray, settings);
