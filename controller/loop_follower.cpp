@@ -79,7 +79,7 @@ void TLoopFollower::OnPolled(const TRigPoll& poll) {
       FrequencyError_ != 0, FrequencyError_ == frequencyErrorBefore,
       QStringLiteral("the rig answers the frequency question with error %1").arg(FrequencyError_));
   SayOnce(Status_.WaitingForReceive, before.WaitingForReceive,
-          QStringLiteral("%1 Hz: the retune to byte %2 waits for receive")
+          QStringLiteral("%1 Hz: the retune to step %2 waits for receive")
               .arg(decision.FrequencyHz)
               .arg(decision.Byte));
   emit StatusUpdated();
@@ -103,9 +103,9 @@ void TLoopFollower::OnLineByte(const TLineByte& byte) {
   Status_.LastPortStep = byte.Result;
   if (byte.Sent) {
     OnlyCalculatingSaid_ = false;
-    emit Changed(QStringLiteral("retuned to byte %1").arg(byte.Byte));
+    emit Changed(QStringLiteral("retuned to step %1").arg(byte.Byte));
   } else if (!byte.Result.Done()) {
-    emit Changed(QStringLiteral("byte %1 not sent: %2")
+    emit Changed(QStringLiteral("step %1 not sent: %2")
                      .arg(byte.Byte)
                      .arg(byte.Result.Status == TCommandStatus::NotSent
                               ? QStringLiteral("the port did not take it in time")

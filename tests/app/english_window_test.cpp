@@ -219,7 +219,7 @@ class TEnglishWindowTest : public TWindowTest {
     const TTuningWindow* tuning = Window->OpenTuningWindow();
     QCOMPARE(Find<QLabel>(*tuning, "CalibrationStatus")->text(),
              QStringLiteral("The calibration is switched on but cannot be used; the step comes "
-                            "from the model. The points contradict each other: a higher byte "
+                            "from the model. The points contradict each other: a higher step "
                             "must give a lower frequency."));
     Window.reset();
 

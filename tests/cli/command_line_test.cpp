@@ -171,7 +171,7 @@ class TCommandLineTest : public QObject {
     const TRun far = Run({"calc", "28.5MHz"});
     QCOMPARE(far.Status, 0);
     QVERIFY2(far.Err.contains(QStringLiteral("outside the measured span 7.030-14.10 MHz: the "
-                                             "calibrated byte 4 differs from the model's 5.")),
+                                             "calibrated step 4 differs from the model's 5.")),
              qPrintable(far.Err));
     QCOMPARE(Run({"calc", "10.1MHz"}).Err, QString());
     // A point at a stored frequency replaces it, and says so.
@@ -409,8 +409,8 @@ class TCommandLineTest : public QObject {
       const TRun run = Run(QStringList{"calc", "7.1MHz"} + extra);
       QCOMPARE(run.Status, 0);
       QCOMPARE(run.Err, QStringLiteral(
-                            "zetl: The calibration is switched on but not used, so the byte comes "
-                            "from the model: the points contradict each other: a higher byte must "
+                            "zetl: The calibration is switched on but not used, so the step comes "
+                            "from the model: the points contradict each other: a higher step must "
                             "give a lower frequency.\n"));
     }
     WriteSettings("[Kalibrace]\r\n7030000=88\r\n14100000=15\r\n2110=3\r\nPouzit=1\r\n");
