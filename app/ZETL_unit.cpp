@@ -275,9 +275,11 @@ void TForm1::ShowCalculation() {
 // its frequency in the entry in the largest unit that holds it whole. No box.
 void TForm1::ShowLineByte(const zetl::TLineByte& byte) {
   // A port that did not open is named on standard error too, for a window started from a
-  // terminal, where the box is not all one sees; a retune shows no box at all.
+  // terminal, where the box is not all one sees; a retune shows no box at all. In the
+  // window's language, as the box beside it.
   if (byte.Result.Status == zetl::TCommandStatus::PortUnavailable && byte.Result.Cause)
-    std::fprintf(stderr, "zetl: %s\n", Text(*byte.Result.Cause, zetl::TLanguage::English).c_str());
+    std::fprintf(stderr, "zetl: %s\n",
+                 Text(*byte.Result.Cause, zetl::app::WindowLanguage()).c_str());
   switch (byte.Source) {
     case zetl::TByteSource::Calculate:
     case zetl::TByteSource::Resend:

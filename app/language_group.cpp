@@ -31,6 +31,7 @@ TLanguageGroup::TLanguageGroup(zetl::TLoopController& loop, QWidget* parent)
   Choice->setAccessibleName(title());
   Status = new QLabel;
   Status->setObjectName(QStringLiteral("LanguageStatus"));
+  Status->setTextFormat(Qt::PlainText);  // a stored value is shown as it is written
   Status->setWordWrap(true);
 
   auto* row = new QHBoxLayout;
@@ -40,28 +41,40 @@ TLanguageGroup::TLanguageGroup(zetl::TLoopController& loop, QWidget* parent)
   layout->addLayout(row);
   layout->addWidget(Status);
 
-  ShowStoredChoice();
+  ShowRunningLanguage();
   connect(Choice, &QComboBox::activated, this, &TLanguageGroup::Choose);
 }
 
-// What the next start will speak without --lang: the stored choice, else Czech.
-void TLanguageGroup::ShowStoredChoice() {
+// The selector shows the language this run speaks; the status says what the next start will
+// speak without --lang when that differs, and names a stored value that is no language.
+void TLanguageGroup::ShowRunningLanguage() {
   const QSignalBlocker blocker(Choice);
-  Choice->setCurrentIndex(IndexOf(Loop.StoredLanguage().Or(zetl::TLanguage::Czech)));
+  Choice->setCurrentIndex(IndexOf(zetl::app::WindowLanguage()));
+  ShowNextStart(Loop.StoredLanguage());
+}
+
+void TLanguageGroup::ShowNextStart(const zetl::TStoredLanguage& stored) {
+  QStringList lines;
+  if (!stored.BadValue.empty())
+    lines << tr("Jazyk=%1 v [Rozhrani] není jazyk (cs nebo en), proto se program bez --lang "
+                "spouští česky.")
+                 .arg(Text(stored.BadValue));
+  const zetl::TLanguage next = stored.Or(zetl::TLanguage::Czech);
+  if (next != zetl::app::WindowLanguage())
+    lines << tr("Od příštího spuštění programu: %1.").arg(Choice->itemText(IndexOf(next)));
+  Status->setStyleSheet(stored.BadValue.empty() ? QString() : QStringLiteral("color: #b00000;"));
+  Status->setText(lines.join(u'\n'));
 }
 
 void TLanguageGroup::Choose(int index) {
   const zetl::TLanguage language = LanguageAt(index);
   if (const zetl::TCommandResult saved = Loop.SaveLanguage(language); !saved.Done()) {
-    // The file keeps its choice, and the selector shows it again.
-    ShowStoredChoice();
+    // The file keeps its choice, and the selector shows this run's language again.
+    ShowRunningLanguage();
     Status->setStyleSheet(QStringLiteral("color: #b00000;"));
     Status->setText(tr("Jazyk nelze uložit do %1: %2.")
                         .arg(Text(Loop.SettingsPath()), zetl::app::LocalText(saved.FileFault)));
     return;
   }
-  Status->setStyleSheet(QString());
-  Status->setText(language == zetl::app::WindowLanguage()
-                      ? QString()
-                      : tr("Jazyk se změní při příštím spuštění programu."));
+  ShowNextStart({language, ""});
 }

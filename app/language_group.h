@@ -10,6 +10,10 @@ namespace zetl {
 class TLoopController;
 }
 
+namespace zetl {
+struct TStoredLanguage;
+}
+
 class TLanguageGroup : public QGroupBox {
   Q_OBJECT
 
@@ -17,7 +21,8 @@ class TLanguageGroup : public QGroupBox {
   explicit TLanguageGroup(zetl::TLoopController& loop, QWidget* parent = nullptr);
 
  private:
-  void ShowStoredChoice();
+  void ShowRunningLanguage();
+  void ShowNextStart(const zetl::TStoredLanguage& stored);
   void Choose(int index);
 
   zetl::TLoopController& Loop;

@@ -44,6 +44,28 @@ int Usage() {
   return ExitUsage;
 }
 
+// Makes the action's change to the settings file and lists the calibration as it is then;
+// returns the exit status.
+int Change(TLoopController& loop, const QString& action, std::optional<int64_t> hz,
+           std::optional<int32_t> byte) {
+  // A point at a stored frequency takes its place: say which byte went.
+  std::optional<int32_t> replaced;
+  if (action == "add")
+    for (const TCalibrationPoint& point : loop.Calibration().Points)
+      if (point.FrequencyHz == *hz) replaced = point.Byte;
+
+  TCommandResult written;
+  if (action == "add") written = loop.StoreCalibrationPoint({*hz, *byte});
+  if (action == "remove") written = loop.RemoveCalibrationPoint(*hz);
+  if (action == "on" || action == "off") written = loop.UseCalibration(action == "on");
+  if (!written.Done()) return SettingsNotWritten(written);
+  if (replaced)
+    QTextStream(stdout) << "replaced: " << *hz << " Hz  byte " << *replaced << " -> byte " << *byte
+                        << "\n";
+  PrintCalibration(loop);
+  return ExitDone;
+}
+
 }  // namespace
 
 int RunCalibrate(const QCommandLineParser& parser, const TOptions& options, const QStringList& args,
@@ -90,22 +112,7 @@ int RunCalibrate(const QCommandLineParser& parser, const TOptions& options, cons
     return ExitRefused;
   }
 
-  // A point at a stored frequency takes its place: say which byte went.
-  std::optional<int32_t> replaced;
-  if (action == "add")
-    for (const TCalibrationPoint& point : loop.Calibration().Points)
-      if (point.FrequencyHz == *hz) replaced = point.Byte;
-
-  TCommandResult written;
-  if (action == "add") written = loop.StoreCalibrationPoint({*hz, *byte});
-  if (action == "remove") written = loop.RemoveCalibrationPoint(*hz);
-  if (action == "on" || action == "off") written = loop.UseCalibration(action == "on");
-  if (!written.Done()) return SettingsNotWritten(written);
-  if (replaced)
-    QTextStream(stdout) << "replaced: " << *hz << " Hz  byte " << *replaced << " -> byte " << *byte
-                        << "\n";
-  PrintCalibration(loop);
-  return ExitDone;
+  return Change(loop, action, hz, byte);
 }
 
 }  // namespace zetl::cli

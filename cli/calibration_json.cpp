@@ -8,7 +8,7 @@ namespace zetl::cli {
 
 QString CalibrationNotUsedWarning(const TLoopController& loop) {
   if (!loop.Calibration().InUse || loop.CalibrationApplies()) return {};
-  return "The calibration is switched on but not used, so the byte comes from the model: " +
+  return "The calibration is switched on but not used, so the step comes from the model: " +
          QString::fromUtf8(Text(loop.CalibrationFit().Problem, TLanguage::English)) + ".";
 }
 
@@ -20,7 +20,9 @@ QString OutsideSpanNote(const TLoopController& loop, int64_t hz) {
   const int32_t model = ModelByte(fit.Model, f);
   if (!OutsidePointSpan(fit, f) || byte == model) return {};
   return QString::fromStdString(OutsideSpanText(fit, ".", TLanguage::English)) +
-         QStringLiteral(": the calibrated byte %1 differs from the model's %2.").arg(byte).arg(model);
+         QStringLiteral(": the calibrated step %1 differs from the model's %2.")
+             .arg(byte)
+             .arg(model);
 }
 
 QJsonObject CalibrationJson(const TLoopController& loop) {
@@ -30,8 +32,7 @@ QJsonObject CalibrationJson(const TLoopController& loop) {
   for (const TCalibrationPoint& point : loop.Calibration().Points) {
     QJsonObject json{{"frequency_hz", static_cast<qint64>(point.FrequencyHz)},
                      {"byte", point.Byte}};
-    if (index < fit.ResidualSteps.size())
-      json.insert("residual_steps", fit.ResidualSteps[index]);
+    if (index < fit.ResidualSteps.size()) json.insert("residual_steps", fit.ResidualSteps[index]);
     if (const auto problem = PointProblem(fit, index++);
         problem != TCalibrationFit::TPointProblem::None)
       json.insert("problem", QString::fromUtf8(Text(problem, TLanguage::English)));
@@ -40,16 +41,17 @@ QJsonObject CalibrationJson(const TLoopController& loop) {
   QJsonArray steps;
   for (const double step : FittedSteps(fit)) steps.append(step * 1e12);
   const auto figure = [&](double value) { return fit.Usable() ? QJsonValue(value) : QJsonValue(); };
-  QJsonObject json{{"in_use", loop.CalibrationApplies()},
-                   {"points", points},
-                   {"inductance_h", figure(fit.InductanceH)},
-                   {"fixed_capacitance_f", figure(fit.FixedCapacitanceF)},
-                   {"steps_pf", fit.Usable() ? QJsonValue(steps) : QJsonValue()},
-                   {"rms_error_hz", figure(fit.RmsErrorHz)},
-                   {"exact_points", fit.Usable() ? QJsonValue(fit.ExactPoints) : QJsonValue()},
-                   {"points_fitted", fit.Usable() ? QJsonValue(static_cast<qint64>(PointsStoodOn(fit)))
-                                                  : QJsonValue()},
-                   {"worst_residual_steps", figure(fit.WorstResidualSteps)}};
+  QJsonObject json{
+      {"in_use", loop.CalibrationApplies()},
+      {"points", points},
+      {"inductance_h", figure(fit.InductanceH)},
+      {"fixed_capacitance_f", figure(fit.FixedCapacitanceF)},
+      {"steps_pf", fit.Usable() ? QJsonValue(steps) : QJsonValue()},
+      {"rms_error_hz", figure(fit.RmsErrorHz)},
+      {"exact_points", fit.Usable() ? QJsonValue(fit.ExactPoints) : QJsonValue()},
+      {"points_fitted",
+       fit.Usable() ? QJsonValue(static_cast<qint64>(PointsStoodOn(fit))) : QJsonValue()},
+      {"worst_residual_steps", figure(fit.WorstResidualSteps)}};
   if (fit.Usable() && fit.Caution != TCalibrationFit::TCaution::None)
     json.insert("caution", QString::fromUtf8(Text(fit.Caution, TLanguage::English)));
   if (!fit.Usable())

@@ -5,6 +5,7 @@
 #include "command_output.h"
 #include "follow_settings.h"
 #include "language_settings.h"
+#include "number_text.h"
 #include "settings.h"
 
 namespace zetl::cli {
@@ -21,7 +22,8 @@ QString LimitsText(const TAntennaParameters& p) {
 }
 
 TFrequencyText ParseFrequencyArgument(const QString& text) {
-  const TFrequencyText frequency = ParseFrequencyText(text.toStdString());
+  const TFrequencyText frequency =
+      ParseFrequencyText(text.toStdString(), CurrentDecimalSeparator());
   if (frequency.Status == TFrequencyText::TStatus::NotANumber)
     PrintError("'" + text +
                "' is no frequency: give a number with an optional unit Hz, kHz, MHz or GHz.");

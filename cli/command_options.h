@@ -53,7 +53,8 @@ std::string SettingsPath(const QCommandLineParser& parser, const TOptions& optio
 // The frequency limits as a sentence names them.
 QString LimitsText(const TAntennaParameters& p);
 
-// A frequency argument; a text that is no frequency or no whole number of hertz is
+// A frequency argument, its fraction after a point or the locale's decimal separator
+// ("7,5MHz" under a Czech locale); a text that is no frequency or no whole number of hertz is
 // reported here (the caller returns ExitUsage), one too large for any limit is left to it.
 TFrequencyText ParseFrequencyArgument(const QString& text);
 

@@ -82,7 +82,7 @@ int RunFollow(const QCommandLineParser& parser, const TOptions& options, const Q
   // did not. A line that cannot be written ends the command.
   const TLineByteListening retunes = loop.ListenToLine([&loop](const TLineByte& byte) {
     if (byte.Source != TByteSource::Retune) return;
-    PrintPortCause(byte.Result);
+    PrintPortCause(byte.Result, TLanguage::English);
     // Each time: every retune then sends the model's byte.
     if (const QString warning = CalibrationNotUsedWarning(loop); !warning.isEmpty())
       PrintError(warning);

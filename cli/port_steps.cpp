@@ -6,15 +6,15 @@
 
 namespace zetl::cli {
 
-void PrintPortCause(const TCommandResult& result) {
+void PrintPortCause(const TCommandResult& result, TLanguage language) {
   if (result.Status == TCommandStatus::PortUnavailable && result.Cause)
-    PrintError(QString::fromStdString(Text(*result.Cause, TLanguage::English)));
+    PrintError(QString::fromStdString(Text(*result.Cause, language)));
 }
 
 bool OpenConfiguredPort(TLoopController& loop, TLanguage language) {
   const TCommandResult opened = loop.OpenPort();
   if (opened.Done()) return true;
-  PrintPortCause(opened);
+  PrintPortCause(opened, language);
   PrintError(QString::fromStdString(Text(opened, language)) + ".");
   return false;
 }

@@ -6,8 +6,9 @@
 
 namespace zetl::cli {
 
-// The device and why the port did not open, on standard error, for a result that says so.
-void PrintPortCause(const TCommandResult& result);
+// The device and why the port did not open, on standard error in the language of the line
+// printed with it, for a result that says so.
+void PrintPortCause(const TCommandResult& result, TLanguage language);
 
 // Opens the configured port; false, with the cause and "Port COMn is not available" in the
 // language printed, when it cannot.

@@ -117,7 +117,7 @@ void SayOutcome(const TResonanceSearcher& searcher, const TResonanceSearch& sear
   if (outcome == TSearchOutcome::ClearPeak) return;
   std::string sentence = Text(outcome, search, ".", TLanguage::English);
   if (outcome == TSearchOutcome::PortFailed)
-    sentence = "The byte was not sent: " + Text(searcher.LastPut(), TLanguage::English) +
+    sentence = "The step was not sent: " + Text(searcher.LastPut(), TLanguage::English) +
                "; the relays stay as they are.";
   PrintError(QString::fromStdString(sentence));
 }
@@ -147,11 +147,11 @@ QJsonObject ResultJson(const TResonanceSearch& search, bool clear, bool saved) {
 
 bool PrintResult(const TResonanceSearch& search) {
   bool printed = PrintResultLine(QStringLiteral("Frequency: %1 Hz").arg(search.FrequencyHz())) &&
-                 PrintResultLine("Predicted byte: " + ByteText(search.PredictedByte()));
+                 PrintResultLine("Predicted step: " + ByteText(search.PredictedByte()));
   if (const auto line = search.LineByte())
     printed = printed && PrintResultLine("ControlByte: " + ByteText(*line));
   if (const auto peak = search.Peak(); peak && search.WindowMedianDb())
-    printed = printed && PrintResultLine(QStringLiteral("Peak: %1 dB at byte %2, %3 dB over the "
+    printed = printed && PrintResultLine(QStringLiteral("Peak: %1 dB at step %2, %3 dB over the "
                                                         "median of %4 dB")
                                              .arg(DbText(peak->Db))
                                              .arg(peak->Byte)
@@ -171,7 +171,7 @@ std::optional<int> RefusedFrequency(TLoopController& loop, int64_t hz) {
     return ExitRefused;
   }
   if (!forecast.Done()) {
-    PrintError(QStringLiteral("The rig's frequency %1 Hz has no byte: %2.")
+    PrintError(QStringLiteral("The rig's frequency %1 Hz has no step: %2.")
                    .arg(hz)
                    .arg(QString::fromStdString(Text(forecast, TLanguage::English))));
     return ExitRefused;
@@ -185,7 +185,7 @@ std::optional<int> Search(TResonanceSearcher& searcher, int64_t hz,
                           const TSearchSettings& settings) {
   QObject::connect(&searcher, &TResonanceSearcher::Probed,
                    [](int32_t byte, double resonanceHz, double db) {
-                     PrintError(QStringLiteral("probe byte %1: %2 dB (resonance %3 Hz)")
+                     PrintError(QStringLiteral("probe step %1: %2 dB (resonance %3 Hz)")
                                     .arg(byte)
                                     .arg(DbText(db))
                                     .arg(resonanceHz, 0, 'f', 0));

@@ -20,7 +20,7 @@ constexpr std::array<TBilingualText, 11> StatusTexts{{
     {"", ""},
     {"", ""},
     {"krok nebyl odeslán: port ho nepřevzal včas",
-     "the byte was not sent: the port did not take it within the time-out"},
+     "the step was not sent: the port did not take it within the time-out"},
     {"", ""},
     {"kmitočet je mimo rozsah banky", "outside the bank's range"},
     {"nejprve vypočítejte kapacitu obvodu", "calculate a frequency first"},

@@ -19,9 +19,9 @@ constexpr std::array<TBilingualText, 8> EventTexts{{
     {"transceiver odpovídá na dotaz na kmitočet chybou %1",
      "the rig answers the frequency question with error %1"},
     {"%1 Hz: přeladění na krok %2 čeká na příjem",
-     "%1 Hz: the retune to byte %2 waits for receive"},
-    {"přeladěno na krok %1", "retuned to byte %1"},
-    {"krok %1 nebyl odeslán: %2", "byte %1 not sent: %2"},
+     "%1 Hz: the retune to step %2 waits for receive"},
+    {"přeladěno na krok %1", "retuned to step %1"},
+    {"krok %1 nebyl odeslán: %2", "step %1 not sent: %2"},
     {"automatické posílání je vypnuto: sledování jen počítá",
      "automatic sending is off: following only calculates"},
 }};

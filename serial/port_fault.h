@@ -1,5 +1,5 @@
 // Why a port could not be opened or written to, as a value: the window says it in its language
-// beside its box, the command line in English on standard error.
+// beside its box, the command line on standard error in the language of its other lines.
 #pragma once
 
 #include <cstdint>

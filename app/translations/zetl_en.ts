@@ -265,8 +265,12 @@
         <translation>The language cannot be saved to %1: %2.</translation>
     </message>
     <message>
-        <source>Jazyk se změní při příštím spuštění programu.</source>
-        <translation>The language changes at the next start of the program.</translation>
+        <source>Jazyk=%1 v [Rozhrani] není jazyk (cs nebo en), proto se program bez --lang spouští česky.</source>
+        <translation>Jazyk=%1 in [Rozhrani] is no language (cs or en), so without --lang the program starts in Czech.</translation>
+    </message>
+    <message>
+        <source>Od příštího spuštění programu: %1.</source>
+        <translation>From the next start of the program: %1.</translation>
     </message>
 </context>
 <context>

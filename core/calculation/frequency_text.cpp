@@ -21,15 +21,19 @@ int UnitExponent(std::string_view unit) {
 
 }  // namespace
 
-TFrequencyText ParseFrequencyText(std::string_view text) {
+TFrequencyText ParseFrequencyText(std::string_view text, std::string_view decimalSeparator) {
   using TStatus = TFrequencyText::TStatus;
   size_t pos = 0;
   const size_t integerStart = pos;
   while (pos < text.size() && IsAsciiDigit(text[pos])) ++pos;
   const std::string_view integerDigits = text.substr(integerStart, pos - integerStart);
   std::string_view fractionDigits;
-  if (pos < text.size() && text[pos] == '.') {
-    const size_t fractionStart = ++pos;
+  const bool point = pos < text.size() && text[pos] == '.';
+  const bool separator =
+      !point && !decimalSeparator.empty() && text.substr(pos).starts_with(decimalSeparator);
+  if (point || separator) {
+    pos += point ? 1 : decimalSeparator.size();
+    const size_t fractionStart = pos;
     while (pos < text.size() && IsAsciiDigit(text[pos])) ++pos;
     fractionDigits = text.substr(fractionStart, pos - fractionStart);
   }

@@ -21,7 +21,9 @@ inline constexpr int64_t MaxFrequencyTextHz = 1'000'000'000'000'000;
 // A decimal number ("7", "7.074", ".5") followed by an optional unit Hz, kHz, MHz or GHz in
 // any letter case, with or without spaces between; a bare number is hertz. The conversion is
 // exact decimal arithmetic: "7.0745MHz" is 7074500 Hz, "1.5Hz" is not a whole number of hertz.
-TFrequencyText ParseFrequencyText(std::string_view text);
+// The point always separates the fraction; decimalSeparator (the locale's, "," in Czech) does
+// too, so that "7,5MHz" reads as the report under that locale writes numbers.
+TFrequencyText ParseFrequencyText(std::string_view text, std::string_view decimalSeparator = ".");
 
 // The frequency entry and unit row for a frequency in hertz: the largest unit in which the
 // frequency is a whole number that the entry takes (32-bit). Status false when none does.

@@ -16,7 +16,7 @@ constexpr std::array<TBilingualText, 4> ProblemTexts{{
     {"", ""},
     {"žádné body kalibrace", "no calibration points"},
     {"body si odporují: vyšší krok musí dát nižší kmitočet",
-     "the points contradict each other: a higher byte must give a lower frequency"},
+     "the points contradict each other: a higher step must give a lower frequency"},
     {"z těchto bodů nelze kalibraci spočítat", "no real loop fits the points"},
 }};
 static_assert(static_cast<size_t>(TProblem::Degenerate) + 1 == ProblemTexts.size());

@@ -14,11 +14,11 @@ namespace {
 // In the order of TSearchOutcome; {byte} and {height} stand for the search's figures.
 constexpr std::array<TBilingualText, 9> Texts{{
     {"Rezonance nalezena: krok {byte}, {height} dB nad mediánem okna.",
-     "Clear peak at byte {byte}, {height} dB over the window's median."},
+     "Clear peak at step {byte}, {height} dB over the window's median."},
     {"Zřetelné maximum nenalezeno; na lince je opět předpovězený krok {byte}.",
-     "No clear peak: the predicted byte {byte} is back on the line."},
+     "No clear peak: the predicted step {byte} is back on the line."},
     {"Vysílalo se: hledání zastaveno, předpovězený krok {byte} se vrátil po návratu na příjem.",
-     "The transmitter was keyed: the search stopped, and the predicted byte {byte} went back once "
+     "The transmitter was keyed: the search stopped, and the predicted step {byte} went back once "
      "the rig received again."},
     {"Vysílalo se déle než 30 s: hledání zastaveno, relé zůstala, jak byla.",
      "The transmitter stayed keyed, or PTT unreadable, for 30 s: the search gave up and left the "
@@ -31,7 +31,7 @@ constexpr std::array<TBilingualText, 9> Texts{{
     {"Spojení s rigctld se ztratilo: hledání zastaveno, relé zůstala, jak jsou.",
      "The rig went away mid-search: the relays stay as they are."},
     {"Krok nebyl odeslán: hledání zastaveno.",
-     "The byte was not sent; the relays stay as they are."},
+     "The step was not sent; the relays stay as they are."},
     {"Hledání zastaveno, relé zůstala, jak jsou.",
      "The search was stopped: the relays stay as they are."},
 }};

@@ -1,5 +1,6 @@
 // The windows in English: their texts, the report and the byte of a calculation, the main
 // window's fixed geometry, and every text within its control, in English and in Czech.
+#include <unistd.h>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -9,6 +10,7 @@
 #include <QPushButton>
 #include <QStyleOptionComboBox>
 #include <QtTest>
+#include <cstdio>
 
 #include "report_memo.h"
 #include "seven_megahertz_report.h"
@@ -73,6 +75,33 @@ QStringList Overflows(const QWidget& window, const QStringList& exempt) {
   return faults;
 }
 
+// What the code between construction and Text() writes to the process's standard error.
+class TStandardErrorCapture {
+ public:
+  TStandardErrorCapture() : Saved(dup(STDERR_FILENO)) {
+    QVERIFY(File.open());
+    std::fflush(stderr);
+    dup2(File.handle(), STDERR_FILENO);
+  }
+  ~TStandardErrorCapture() { Restore(); }
+  QString Text() {
+    Restore();
+    File.seek(0);
+    return QString::fromUtf8(File.readAll());
+  }
+
+ private:
+  void Restore() {
+    if (Saved < 0) return;
+    std::fflush(stderr);
+    dup2(Saved, STDERR_FILENO);
+    close(Saved);
+    Saved = -1;
+  }
+  int Saved;
+  QTemporaryFile File;
+};
+
 // The report's 22 lines.
 QStringList ReportLines(const QWidget& window) {
   const auto* memo = Find<TReportMemo>(window, "Memo1");
@@ -113,6 +142,35 @@ class TEnglishWindowTest : public TWindowTest {
     QCOMPARE(Find<QPushButton>(*tuning, "FindResonance")->text(), QStringLiteral("Find resonance"));
     QCOMPARE(Find<QLabel>(*tuning, "Readout")->text(),
              QStringLiteral("No frequency has been calculated yet."));
+  }
+
+  // A port that does not open: its box, the box's detail and the line on standard error are
+  // all in the window's language.
+  void portFailureReadsInOneLanguage_data() {
+    QTest::addColumn<zetl::TLanguage>("language");
+    QTest::addColumn<QString>("headline");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("cs") << zetl::TLanguage::Czech << QStringLiteral("Port COM2 není k dispozici.")
+                        << QStringLiteral("zařízení neexistuje");
+    QTest::newRow("en") << zetl::TLanguage::English << QStringLiteral("Port COM2 is not available.")
+                        << QStringLiteral("no such device");
+  }
+  void portFailureReadsInOneLanguage() {
+    QFETCH(zetl::TLanguage, language);
+    QFETCH(QString, headline);
+    QFETCH(QString, cause);
+    QVERIFY(zetl::app::UseWindowLanguage(language));
+    const QString device = Directory->FilePath(QStringLiteral("no-such-port"));
+    WriteSettingsFile("[Zarizeni]\nCOM2=" + device.toLocal8Bit() + "\n");
+    Window = OpenWindow();
+    EnterFrequency(QStringLiteral("7"));
+    TStandardErrorCapture standardError;
+    TBoxRecorder recorder;
+    QTest::mouseClick(Find<QPushButton>(*Window, "Button1"), Qt::LeftButton);
+    const QString detail = "COM2 (" + device + "): " + cause;
+    QCOMPARE(recorder.Shown(), QStringList{headline + " / Zetl"});
+    QCOMPARE(recorder.Details(), QStringList{detail});
+    QCOMPARE(standardError.Text(), "zetl: " + detail + "\n");
   }
 
   // The same calculation gives the same numbers and the same byte: only the labels change.
@@ -161,7 +219,7 @@ class TEnglishWindowTest : public TWindowTest {
     const TTuningWindow* tuning = Window->OpenTuningWindow();
     QCOMPARE(Find<QLabel>(*tuning, "CalibrationStatus")->text(),
              QStringLiteral("The calibration is switched on but cannot be used; the step comes "
-                            "from the model. The points contradict each other: a higher byte "
+                            "from the model. The points contradict each other: a higher step "
                             "must give a lower frequency."));
     Window.reset();
 

@@ -91,6 +91,17 @@ class TCommandLineTest : public QObject {
     if (run.Out.contains(QStringLiteral("3.43519676467213E-10")))
       QSKIP("no Czech locale on this machine");
     QVERIFY(run.Out.contains(QStringLiteral("Kapacita:              3,43519676467213E-10  F")));
+
+    // The frequency argument is read as the report writes numbers, and with a point as well.
+    const TRun comma = Run({"calc", "7,0745MHz", "--json"}, QStringLiteral("cs_CZ.UTF-8"));
+    QCOMPARE(comma.Status, 0);
+    QCOMPARE(QJsonDocument::fromJson(comma.Out.toUtf8()).object().value("frequency_hz").toInteger(),
+             7074500);
+    QCOMPARE(comma.Out, Run({"calc", "7.0745MHz", "--json"}, QStringLiteral("cs_CZ.UTF-8")).Out);
+    const TRun both = Run({"calc", "7.074,5MHz"}, QStringLiteral("cs_CZ.UTF-8"));
+    QCOMPARE(both.Status, 2);
+    QVERIFY2(both.Err.contains(QStringLiteral("'7.074,5MHz' is no frequency")),
+             qPrintable(both.Err));
   }
 
   void jsonGivesTheSameLinesAndValues() {
@@ -160,7 +171,7 @@ class TCommandLineTest : public QObject {
     const TRun far = Run({"calc", "28.5MHz"});
     QCOMPARE(far.Status, 0);
     QVERIFY2(far.Err.contains(QStringLiteral("outside the measured span 7.030-14.10 MHz: the "
-                                             "calibrated byte 4 differs from the model's 5.")),
+                                             "calibrated step 4 differs from the model's 5.")),
              qPrintable(far.Err));
     QCOMPARE(Run({"calc", "10.1MHz"}).Err, QString());
     // A point at a stored frequency replaces it, and says so.
@@ -223,6 +234,8 @@ class TCommandLineTest : public QObject {
     QTest::newRow("not a number") << QByteArray() << QStringList{"calc", "seven"} << 2 << "seven";
     QTest::newRow("a fraction of a hertz")
         << QByteArray() << QStringList{"calc", "1.5Hz"} << 2 << "whole number of hertz";
+    QTest::newRow("a decimal comma where the locale has a point")
+        << QByteArray() << QStringList{"calc", "7,5MHz"} << 2 << "'7,5MHz' is no frequency";
     QTest::newRow("unknown command")
         << QByteArray() << QStringList{"scan", "7MHz"} << 2 << "Unknown command 'scan'";
     QTest::newRow("unknown option")
@@ -255,10 +268,10 @@ class TCommandLineTest : public QObject {
     QTest::newRow("speed zero") << QByteArray(
                                        "[Port]\r\nRychlost=0\r\n[Zarizeni]\r\nCOM2=/dev/null\r\n")
                                 << QStringList{"send", "1"} << 3
-                                << "the speed 0 Bd is no line speed";
+                                << "rychlost 0 Bd není rychlost linky";
     QTest::newRow("negative speed")
         << QByteArray("[Port]\r\nRychlost=-9600\r\n[Zarizeni]\r\nCOM2=/dev/null\r\n")
-        << QStringList{"calc", "7MHz", "--send"} << 3 << "the speed -9600 Bd is no line speed";
+        << QStringList{"calc", "7MHz", "--send"} << 3 << "rychlost -9600 Bd není rychlost linky";
     QTest::newRow("calc cannot open the port")
         << noDevice << QStringList{"calc", "7MHz", "--send"} << 3 << "Port COM2 není k dispozici";
     QTest::newRow("port in English") << noDevice << QStringList{"send", "0x55", "--lang", "en"} << 3
@@ -270,7 +283,12 @@ class TCommandLineTest : public QObject {
         << "--lang is given more than once";
     QTest::newRow("send names the device and the reason")
         << noDevice << QStringList{"send", "0x55"} << 3
-        << "COM2 (/dev/zetl-no-such-tty): no such device";
+        << "zetl: COM2 (/dev/zetl-no-such-tty): zařízení neexistuje\nzetl: Port COM2 není k "
+           "dispozici.\n";
+    QTest::newRow("send names the device and the reason in English")
+        << noDevice << QStringList{"send", "0x55", "--lang", "en"} << 3
+        << "zetl: COM2 (/dev/zetl-no-such-tty): no such device\nzetl: Port COM2 is not "
+           "available.\n";
   }
   void exitStatuses() {
     QFETCH(QByteArray, settings);
@@ -391,8 +409,8 @@ class TCommandLineTest : public QObject {
       const TRun run = Run(QStringList{"calc", "7.1MHz"} + extra);
       QCOMPARE(run.Status, 0);
       QCOMPARE(run.Err, QStringLiteral(
-                            "zetl: The calibration is switched on but not used, so the byte comes "
-                            "from the model: the points contradict each other: a higher byte must "
+                            "zetl: The calibration is switched on but not used, so the step comes "
+                            "from the model: the points contradict each other: a higher step must "
                             "give a lower frequency.\n"));
     }
     WriteSettings("[Kalibrace]\r\n7030000=88\r\n14100000=15\r\n2110=3\r\nPouzit=1\r\n");
@@ -483,6 +501,8 @@ class TCommandLineTest : public QObject {
     const QByteArray storedEnglish = "[Rozhrani]\r\nJazyk=en\r\n";
     QTest::newRow("option") << QByteArray() << QStringList{"--lang", "en"} << true << "";
     QTest::newRow("stored") << storedEnglish << QStringList{} << true << "";
+    QTest::newRow("stored in capitals")
+        << QByteArray("[Rozhrani]\r\nJazyk=EN\r\n") << QStringList{} << true << "";
     QTest::newRow("option over stored")
         << storedEnglish << QStringList{"--lang", "cs"} << false << "";
     QTest::newRow("option over a stored value that is none")

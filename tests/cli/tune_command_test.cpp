@@ -118,7 +118,7 @@ class TuneCommandTest : public QObject {
     QVERIFY(predicted > 0);
     const QJsonArray probes = json.value("probes").toArray();
     QVERIFY(probes.size() >= 7);  // the window of 7, then a re-read or more
-    QCOMPARE(result.Err.count(QStringLiteral("probe byte ")), probes.size());
+    QCOMPARE(result.Err.count(QStringLiteral("probe step ")), probes.size());
     QList<int> sent;
     for (int byte; (byte = Simulator->NextByte(500)) >= 0;) sent << byte;
     QCOMPARE(sent.mid(0, 7), (QList<int>{predicted - 3, predicted - 2, predicted - 1, predicted,
@@ -149,9 +149,9 @@ class TuneCommandTest : public QObject {
     const auto process = StartZetl(Directory.path(), {"tune", "--settle", "300", "--json"});
     process->setReadChannel(QProcess::StandardError);
     QByteArray err;
-    while (!err.contains("probe byte ") && process->waitForReadyRead(5000))
+    while (!err.contains("probe step ") && process->waitForReadyRead(5000))
       err += process->readAllStandardError();
-    QVERIFY2(err.contains("probe byte "), err.constData());
+    QVERIFY2(err.contains("probe step "), err.constData());
     if (kill) {
       rigctld.Kill();
     } else {

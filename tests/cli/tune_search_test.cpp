@@ -327,7 +327,7 @@ class TuneSearchTest : public QObject {
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("sentence");
     QTest::newRow("rig killed") << true << 4 << "The rig went away mid-search";
-    QTest::newRow("port fails") << false << 3 << "The byte was not sent";
+    QTest::newRow("port fails") << false << 3 << "The step was not sent";
   }
   void stopsWhenAPartGoesAwayMidSearch() {
     QFETCH(bool, rigGoes);

@@ -153,7 +153,7 @@ class TFollowCommandTest : public QObject {
     QCOMPARE(follow.Out(), QString());
     // Said once, not at every poll.
     const QString waiting =
-        QStringLiteral("zetl: 7000000 Hz: the retune to byte 85 waits for receive\n");
+        QStringLiteral("zetl: 7000000 Hz: the retune to step 85 waits for receive\n");
     QCOMPARE(follow.Err().count(waiting), 1);
 
     QCOMPARE(rigctld.Ask("T 0"), QByteArray("RPRT 0"));

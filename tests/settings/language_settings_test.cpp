@@ -26,7 +26,9 @@ TEST(LanguageSettings, ReadsTheStoredChoiceAndNamesAValueThatIsNone) {
       {"[Rozhrani]\r\nJazyk=en\r\n", TLanguage::English, ""},
       {"[rozhrani]\r\njazyk = cs\r\n", TLanguage::Czech, ""},
       {"[Rozhrani]\r\nJazyk=\r\n", std::nullopt, ""},
-      {"[Rozhrani]\r\nJazyk=EN\r\n", std::nullopt, "EN"},
+      {"[Rozhrani]\r\nJazyk=EN\r\n", TLanguage::English, ""},
+      {"[Rozhrani]\r\nJazyk=Cs\r\n", TLanguage::Czech, ""},
+      {"[Rozhrani]\r\nJazyk=eng\r\n", std::nullopt, "eng"},
       {"[Rozhrani]\r\nJazyk=de\r\n", std::nullopt, "de"},
       {"[PORT]\r\nJazyk=en\r\n", std::nullopt, ""},
   };
