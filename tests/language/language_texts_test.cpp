@@ -13,6 +13,7 @@
 #include "command_status_text.h"
 #include "error_text.h"
 #include "file_fault_text.h"
+#include "follow_event.h"
 #include "port_fault.h"
 #include "readout_text.h"
 #include "report.h"
@@ -141,8 +142,21 @@ std::vector<TPair> EveryText() {
   AddEach(pairs, "error", {TError{TError::TKind::NoInductance, {}, NoInductanceOf(flat)}},
           [](const TError& error, TLanguage l) {
             return Text(TCommandResult{TCommandStatus::Failed, error}, l) + " / " +
-                   Text(TByteForecast{TCommandStatus::Failed, 0, error}, l);
+                   Text(TBankByte{7'000'000, {TCommandStatus::Failed, error}}, l);
           });
+  using enum TFollowEventKind;
+  AddEach(pairs, "follow event",
+          {TFollowEvent{.Kind = LinkChanged, .Reason = TRigLinkReason::Refused},
+           TFollowEvent{.Kind = InterlockOff},
+           TFollowEvent{.Kind = NoByte,
+                        .FrequencyHz = 7'000'000,
+                        .Result = {TCommandStatus::OutOfBankRange, {}}},
+           TFollowEvent{.Kind = FrequencyError, .RigError = 11},
+           TFollowEvent{.Kind = WaitingForReceive, .FrequencyHz = 7'000'000, .Byte = 83},
+           TFollowEvent{.Kind = Retuned, .Byte = 83},
+           TFollowEvent{.Kind = NotSent, .Byte = 83, .Result = {TCommandStatus::NotSent, {}}},
+           TFollowEvent{.Kind = OnlyCalculating}},
+          [](const TFollowEvent& event, TLanguage l) { return Text(event, l); });
   return pairs;
 }
 
