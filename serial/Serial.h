@@ -24,15 +24,6 @@ class TSerialException : public zetl::Exception {
   std::optional<TPortCause> Cause;
 };
 
-// What became of a byte: taken, not taken within the time-out (the line gives no answer), or
-// refused by the line with an error. True when taken.
-struct TSendResult {
-  enum TOutcome { Sent, TimedOut, Failed } Outcome = Sent;
-  TPortCause Cause;  // for Failed
-
-  explicit operator bool() const { return Outcome == Sent; }
-};
-
 class TSerial {
  public:
   static constexpr int WriteTimeoutMs = 12;  // 2 ms per byte plus 10 ms

@@ -1,4 +1,5 @@
-// Why a port could not be opened or written to, as a value: the window says it in its language
+// Why a port could not be opened or written to, and what became of a byte, as values: the
+// window says the cause in its language
 // beside its box, the command line on standard error in the language of its other lines.
 #pragma once
 
@@ -48,3 +49,12 @@ TPortFault PortFaultOfErrno(int error);
 std::string Text(const TPortCause& cause, zetl::TLanguage language);
 // The problem of the port with that number, in the language.
 std::string Text(TPortProblem problem, int32_t portNumber, zetl::TLanguage language);
+
+// What became of a byte: taken, not taken within the time-out (the line gives no answer), or
+// refused by the line with an error. True when taken.
+struct TSendResult {
+  enum TOutcome { Sent, TimedOut, Failed } Outcome = Sent;
+  TPortCause Cause;  // for Failed
+
+  explicit operator bool() const { return Outcome == Sent; }
+};

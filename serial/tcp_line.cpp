@@ -16,7 +16,6 @@
 #include <cstring>
 #include <string_view>
 
-#include "Serial.h"
 #include "bilingual_text.h"
 
 namespace {

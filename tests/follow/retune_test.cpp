@@ -62,7 +62,10 @@ TEST_F(Retune, AByteWithoutACalculationPutsNothing) {
 // The kept fit is the one the points and the model give now, after each change of either.
 TEST_F(Retune, TheCalibrationFitFollowsThePointsAndTheLoop) {
   const auto fresh = [this] {
-    return FitCalibration(Loop.Calibration().Points, LoopInductance(Loop.Parameters()));
+    const TAntennaParameters& p = Loop.Parameters();
+    return FitCalibration(Loop.Calibration().Points,
+                          TBankPrior{LoopInductance(p),
+                                     p.ParasiticCapacitance * p.CapacitanceUnitFactor});
   };
   const auto same = [](const TCalibrationFit& a, const TCalibrationFit& b) {
     return a.Problem == b.Problem && a.InductanceH == b.InductanceH &&
