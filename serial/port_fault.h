@@ -1,6 +1,6 @@
 // Why a port could not be opened or written to, and what became of a byte, as values: the
-// window says the cause in its language
-// beside its box, the command line on standard error in the language of its other lines.
+// window says the cause in its language beside its box, the command line on standard error in
+// the language of its other lines.
 #pragma once
 
 #include <cstdint>

@@ -10,7 +10,6 @@
 
 #include "port_fault.h"
 
-
 // Whether device names a line on the network rather than a serial device.
 bool IsNetworkLine(const std::string& device);
 

@@ -63,9 +63,9 @@ TEST_F(Retune, AByteWithoutACalculationPutsNothing) {
 TEST_F(Retune, TheCalibrationFitFollowsThePointsAndTheLoop) {
   const auto fresh = [this] {
     const TAntennaParameters& p = Loop.Parameters();
-    return FitCalibration(Loop.Calibration().Points,
-                          TBankPrior{LoopInductance(p),
-                                     p.ParasiticCapacitance * p.CapacitanceUnitFactor});
+    return FitCalibration(
+        Loop.Calibration().Points,
+        TBankPrior{LoopInductance(p), p.ParasiticCapacitance * p.CapacitanceUnitFactor});
   };
   const auto same = [](const TCalibrationFit& a, const TCalibrationFit& b) {
     return a.Problem == b.Problem && a.InductanceH == b.InductanceH &&
