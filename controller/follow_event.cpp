@@ -29,19 +29,6 @@ static_assert(EventTexts.size() == static_cast<size_t>(TFollowEventKind::OnlyCal
 
 constexpr TBilingualText PortTooSlow{"port ho nepřevzal včas", "the port did not take it in time"};
 
-// The row with %1 and %2 replaced.
-std::string Filled(std::string_view row, const std::string& first, const std::string& second) {
-  std::string text;
-  for (size_t i = 0; i < row.size(); ++i) {
-    if (row[i] == '%' && i + 1 < row.size() && (row[i + 1] == '1' || row[i + 1] == '2')) {
-      text += row[++i] == '1' ? first : second;
-    } else {
-      text += row[i];
-    }
-  }
-  return text;
-}
-
 // The two figures each kind's row names.
 std::pair<std::string, std::string> Figures(const TFollowEvent& event, TLanguage language) {
   switch (event.Kind) {
@@ -70,8 +57,8 @@ std::pair<std::string, std::string> Figures(const TFollowEvent& event, TLanguage
 
 std::string Text(const TFollowEvent& event, TLanguage language) {
   const auto [first, second] = Figures(event, language);
-  std::string text =
-      Filled(EventTexts.at(static_cast<size_t>(event.Kind)).In(language), first, second);
+  std::string text = Filled(EventTexts.at(static_cast<size_t>(event.Kind)).In(language),
+                            {{"%1", first}, {"%2", second}});
   if (event.Kind == TFollowEventKind::LinkChanged && !event.Detail.empty())
     text += ": " + event.Detail;
   return text;
