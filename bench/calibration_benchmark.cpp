@@ -1,15 +1,18 @@
 // The calibration: a fit of twelve points and the byte for a frequency, with the fitted steps
 // (the byte among all 256 whose resonance lies nearest) beside today's straight line (one
 // rounding of the need). Both are done at each calculation and each retune of the follower,
-// so both must stay far below a millisecond.
+// so both must stay far below a millisecond. Before the timings, what the fit gives on simulated
+// banks beside the model alone.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 #include <vector>
 
 #include "calibration.h"
+#include "simulated_bank_figures.h"
 
 namespace {
 
@@ -87,4 +90,12 @@ BENCHMARK(BM_ByteOnLine);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// What the fit gives on simulated banks first, then the timings.
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  zetl::bench::PrintSimulatedBankFigures(stdout);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
