@@ -187,6 +187,83 @@ class TCommandLineTest : public QObject {
     QCOMPARE(Run({"calibrate", "move"}).Status, 2);
   }
 
+  // The truly best bytes of a loop the program does not know, as zetl tune finds them: the
+  // default 47 cm loop with 3 % more inductance, 8 pF of stray fixed capacitance and each
+  // capacitor its own (zetl-sim --seed 1 --inductance-error 3 --fixed-capacitance 8
+  // --step-tolerance 3 --stray 0.5).
+  void calibrationOfALoopOffTheModel_data() {
+    QTest::addColumn<QByteArray>("points");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("span");
+    // Beyond the points' span, where a few points do not pin the loop.
+    QTest::addColumn<QStringList>("beyond");
+    QTest::newRow("three on 40 m")
+        << QByteArray("7000000=81\r\n7100000=79\r\n7200000=77\r\n") << 3
+        << QStringLiteral("7.000-7.200 MHz") << QStringList{"5.3MHz", "14.2MHz"};
+    QTest::newRow("two 100 kHz apart")
+        << QByteArray("7000000=81\r\n7100000=79\r\n") << 2 << QStringLiteral("7.000-7.100 MHz")
+        << QStringList{"10MHz", "14.2MHz", "18.1MHz", "21.2MHz", "24.9MHz", "28MHz"};
+    // Their fitted resonances lie tens of kilohertz from the points: a mean error in hertz
+    // would call this fit poor.
+    QTest::newRow("twelve on 60 to 20 m")
+        << QByteArray(
+               "5351500=144\r\n5359000=143\r\n5366500=143\r\n7000000=81\r\n7100000=79\r\n"
+               "7200000=77\r\n10100000=37\r\n10125000=37\r\n10150000=37\r\n14000000=19\r\n"
+               "14175000=18\r\n14350000=18\r\n")
+        << 12 << QString() << QStringList{};
+  }
+  // The list says how many points the fit gives back as their own bytes and the worst in steps;
+  // beyond the points' span a byte stays beside the model's, and differs from it only with a
+  // note on standard error.
+  void calibrationOfALoopOffTheModel() {
+    QFETCH(QByteArray, points);
+    QFETCH(int, count);
+    QFETCH(QString, span);
+    QFETCH(QStringList, beyond);
+    const auto json = [](const TRun& run) {
+      return QJsonDocument::fromJson(run.Out.toUtf8()).object();
+    };
+    // The model's byte: its nearest step, as its readout gives it with the calibration off.
+    WriteSettings("[Kalibrace]\r\n" + points + "Pouzit=0\r\n");
+    QList<int> modelBytes;
+    for (const QString& frequency : beyond)
+      modelBytes << json(Run({"calc", frequency, "--json"}))
+                        .value("tuning")
+                        .toObject()
+                        .value("nearest_byte")
+                        .toInt(-1);
+    WriteSettings("[Kalibrace]\r\n" + points + "Pouzit=1\r\n");
+
+    const TRun list = Run({"calibrate", "list"});
+    QCOMPARE(list.Status, 0);
+    QVERIFY2(
+        list.Out.contains(
+            QStringLiteral("points reproduced exactly %1 of %1, worst residual 0.").arg(count)),
+        qPrintable(list.Out));
+    QVERIFY2(!list.Out.contains(QStringLiteral("rms")), qPrintable(list.Out));
+
+    bool noted = false;
+    for (qsizetype i = 0; i < beyond.size(); ++i) {
+      const TRun run = Run({"calc", beyond[i], "--json"});
+      QCOMPARE(run.Status, 0);
+      const int byte = json(run).value("control_byte").toInt(-1);
+      QVERIFY2(std::abs(byte - modelBytes[i]) <= 1,
+               qPrintable(QStringLiteral("%1: step %2, the model's %3")
+                              .arg(beyond[i])
+                              .arg(byte)
+                              .arg(modelBytes[i])));
+      const QString note = QStringLiteral(
+                               "zetl: outside the measured span %1: the calibrated step %2 "
+                               "differs from the model's %3.\n")
+                               .arg(span)
+                               .arg(byte)
+                               .arg(modelBytes[i]);
+      QCOMPARE(run.Err, byte == modelBytes[i] ? QString() : note);
+      noted = noted || byte != modelBytes[i];
+    }
+    QVERIFY(beyond.isEmpty() || noted);
+  }
+
   void frequencyTexts_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<qint64>("hertz");
