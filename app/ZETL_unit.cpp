@@ -216,6 +216,9 @@ TTuningWindow* TForm1::OpenTuningWindow() {
     Searcher = std::make_unique<zetl::TResonanceSearcher>(Loop, *Rig, Following.get());
     Tuning->AddGroup(new TSearchGroup(Loop, *Searcher, *Following),
                      TTuningWindow::TPage::FollowAndSearch);
+    // A clear peak changes what the readout knows of the byte on the line.
+    connect(Searcher.get(), &zetl::TResonanceSearcher::Finished, Tuning.get(),
+            &TTuningWindow::Refresh);
     Tuning->AddGroup(new TLanguageGroup(Loop), TTuningWindow::TPage::Language);
   }
   Tuning->Refresh();

@@ -88,7 +88,7 @@ void TSearchGroup::ShowBank() {
   } catch (const zetl::Exception&) {
   }
   if (!readout) return Plot->ShowSwr(0, 0, {});
-  const zetl::TResonanceOfByte resonanceOf = zetl::TResonanceSearcher::ResonanceOf(Loop);
+  const zetl::TResonanceOfByte resonanceOf = Loop.ResonancesAt(readout->FrequencyHz);
   std::vector<TSearchPlot::TSwrCurve> curves;
   for (const int byte : {readout->ControlByte - 1, readout->ControlByte, readout->ControlByte + 1})
     if (const std::optional<double> hz = resonanceOf(byte)) curves.push_back({byte, *hz});
@@ -140,6 +140,15 @@ void TSearchGroup::OnFinished(zetl::TSearchOutcome outcome) {
         Loop.StoreCalibrationPoint({search->FrequencyHz(), search->Peak()->Byte});
     text += u' ' + (stored.Done() ? tr("Bod uložen do kalibrace.")
                                   : zetl::app::Sentence(zetl::app::LocalText(stored)));
+  }
+  if (outcome == zetl::TSearchOutcome::ClearPeak) {
+    // The peak now says where its byte resonates: the plot puts it at the rig's frequency.
+    if (!Searcher.FoundStored().Done())
+      text += u' ' + zetl::app::Sentence(zetl::app::LocalText(Searcher.FoundStored()));
+    try {
+      Plot->PlaceProbes(Loop.ResonancesAt(static_cast<double>(search->FrequencyHz())));
+    } catch (const zetl::Exception&) {
+    }
   }
   ShowSentence(text, outcome != zetl::TSearchOutcome::ClearPeak);
 }

@@ -50,6 +50,12 @@ void TSearchPlot::AddProbe(const TProbe& probe) {
   update();
 }
 
+void TSearchPlot::PlaceProbes(const std::function<std::optional<double>(int byte)>& resonanceOf) {
+  for (TProbe& probe : Probes_)
+    if (const std::optional<double> hz = resonanceOf(probe.Byte)) probe.ResonanceHz = *hz;
+  update();
+}
+
 // Where a frequency and a value (SWR or dB) fall in the plot's area.
 struct TSearchPlot::TScale {
   QRectF Area;

@@ -6,6 +6,7 @@
 
 #include <QRectF>
 #include <QWidget>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -33,6 +34,9 @@ class TSearchPlot : public QWidget {
   // A search at rigHz begins: the plot shows its probes from now on.
   void StartProbes(double rigHz);
   void AddProbe(const TProbe& probe);
+  // The probes drawn again at each byte's resonance from resonanceOf, as after a clear peak
+  // moved what is known of the bank; a byte without one keeps its place.
+  void PlaceProbes(const std::function<std::optional<double>(int byte)>& resonanceOf);
   bool ShowsProbes() const { return Mode_ == TMode::Probes; }
   const std::vector<TProbe>& Probes() const { return Probes_; }
   // The axes' labels as drawn: the frequencies spanned ("7 030,0 až 7 070,0 kHz"), empty while

@@ -253,7 +253,7 @@ void TTuningWindow::ShowReadout() {
     return;
   }
   const zetl::TReadoutText text =
-      zetl::ReadoutText(*readout, zetl::CurrentDecimalSeparator(), Loop.CalibrationApplies(),
+      zetl::ReadoutText(*readout, zetl::CurrentDecimalSeparator(), Loop.ReadoutKnowledge(),
                         zetl::app::WindowLanguage());
   Readout->setText(tr("Kmitočet: %1\n").arg(Kilohertz(readout->FrequencyHz)) + Lines(text.Figures));
   Warnings->setText(Lines(text.Warnings));

@@ -102,11 +102,11 @@ std::optional<TTuningReadout> ReadoutOf(const TLoopController& loop, double powe
   }
 }
 
-void PrintReadout(const TTuningReadout& readout, bool calibrated, TLanguage language) {
+void PrintReadout(const TTuningReadout& readout, TBankKnowledge knowledge, TLanguage language) {
   QTextStream out(stdout);
   out << "\n";
   for (const std::string& line :
-       ReadoutLines(readout, CurrentDecimalSeparator(), calibrated, language))
+       ReadoutLines(readout, CurrentDecimalSeparator(), knowledge, language))
     out << QString::fromStdString(line) << "\n";
 }
 
@@ -182,12 +182,13 @@ void PrintResults(const QCommandLineParser& parser, const TOptions& options,
     // The same in either language: a program reads it, and its report lines stay Czech.
     QJsonObject json = JsonResult(p, SelectorTexts(p, fill, TLanguage::Czech));
     json.insert("tuning", readout ? ReadoutJson(*readout) : QJsonValue());
+    json.insert("knowledge", QString::fromUtf8(KnowledgeName(loop.ReadoutKnowledge()).data()));
     json.insert("calibration", CalibrationJson(loop));
     json.insert("line", LineJson(loop));
     QTextStream(stdout) << QJsonDocument(json).toJson(QJsonDocument::Indented);
   } else {
     PrintText(p, SelectorTexts(p, fill, language), language);
-    if (readout) PrintReadout(*readout, loop.CalibrationApplies(), language);
+    if (readout) PrintReadout(*readout, loop.ReadoutKnowledge(), language);
     if (IsNetworkLine(loop.DevicePath()))
       QTextStream(stdout) << QString::fromStdString(NetworkLineText(PortName(p.PortNumber),
                                                                     loop.DevicePath(), language))

@@ -208,6 +208,9 @@ int Conclude(const QCommandLineParser& parser, const TOptions& options, TLoopCon
   SayOutcome(searcher, search, outcome);
   int status = OutcomeStatus(outcome);
   const bool clear = outcome == TSearchOutcome::ClearPeak;
+  if (clear && !searcher.FoundStored().Done())
+    PrintError(QString::fromStdString("The peak is not kept for later calculations: " +
+                                      Text(searcher.FoundStored(), TLanguage::English) + "."));
   bool saved = false;
   if (clear && parser.isSet(options.Save)) {
     const TCommandResult stored = loop.StoreCalibrationPoint({hz, *search.LineByte()});

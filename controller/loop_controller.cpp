@@ -136,7 +136,17 @@ TCommandResult TLoopController::CalculateOn(TAntennaParameters& p,
   } catch (const Exception& error) {
     return Failure(error);
   }
-  if (CalibrationApplies()) p.ControlByte = CalibratedByte(CalibrationFit(), p.Frequency).Byte;
+  if (CalibrationApplies()) {
+    p.ControlByte = CalibratedByte(CalibrationFit(), p.Frequency).Byte;
+  } else if (const auto found = FoundAt(p.Frequency, p.Inductance)) {
+    // The peak's byte, or its neighbour where hz lies nearer that one's resonance.
+    try {
+      p.ControlByte = TuningReadout(ReadoutInputFor(p, DefaultTransmitterPowerW))
+                          .NearestByte.value_or(found->Byte);
+    } catch (const Exception& error) {
+      return Failure(error);
+    }
+  }
   return {};
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "antenna_parameters.h"
+#include "bank_knowledge.h"
 #include "calibration.h"
 #include "calibration_settings.h"
 #include "error_text.h"
@@ -237,6 +238,17 @@ class TLoopController {
   TCommandResult RemoveCalibrationPoint(int64_t frequencyHz);
   TCommandResult UseCalibration(bool inUse);
 
+  // Where the bytes resonate, from the best that is known at hz: the calibration while it
+  // applies, else a clear peak the search found covering hz, else the model.
+  TBankKnowledge KnowledgeAt(double hz) const;
+  // The same at the last accepted calculation's frequency (the model before one).
+  TBankKnowledge ReadoutKnowledge() const;
+  // Each byte's resonance from the knowledge at hz; none where a byte gives none. Raises what
+  // the loop's inductance raises.
+  std::function<std::optional<double>(int32_t byte)> ResonancesAt(double hz) const;
+  // Writes a clear peak of the search and reads the calibration back, as a store does.
+  TCommandResult StoreFoundResonance(TFoundResonance found);
+
   const TAntennaParameters& Parameters() const { return Parameters_; }
   const TPortDevices& PortDevices() const { return PortDevices_; }
   const TSerial* HeldPort() const { return Port_.get(); }
@@ -259,6 +271,8 @@ class TLoopController {
   void StopListening(int32_t id);
   void SetCalibration(TCalibrationSettings calibration);
   TReadoutInput ReadoutInputFor(const TAntennaParameters& accepted, double powerW) const;
+  // The found peak that covers hz for a loop of that inductance, unless the calibration applies.
+  std::optional<TFoundResonance> FoundAt(double hz, double inductanceH) const;
   // One replace of the settings file under the writers' lock; the file as it then stands.
   TCommandResult WriteSettings(const std::function<void(TIniProfile&)>& write,
                                TMemoryIniFile* written = nullptr);

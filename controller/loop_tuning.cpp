@@ -38,18 +38,6 @@ std::optional<int64_t> TLoopController::CalculatedHz() const {
   return static_cast<int64_t>(Accepted_->Frequency);
 }
 
-TReadoutInput TLoopController::ReadoutInputFor(const TAntennaParameters& accepted,
-                                               double powerW) const {
-  TReadoutInput input = ReadoutInputOf(accepted, powerW);
-  if (CalibrationApplies()) {
-    const TCalibrationFit fit = CalibrationFit();
-    input.InductanceH = fit.InductanceH;
-    input.FixedCapacitanceF = fit.FixedCapacitanceF;
-    input.StepsF = fit.StepsF;
-  }
-  return input;
-}
-
 TBankByte TLoopController::ByteFor(int64_t hz) const {
   TAntennaParameters p = Parameters_;
   TBankByte bank{hz,
@@ -94,8 +82,9 @@ const TCalibrationFit& TLoopController::CalibrationFit() const {
 }
 
 void TLoopController::SetCalibration(TCalibrationSettings calibration) {
+  // A found peak alone leaves the fit as it is.
+  if (calibration.Points != Calibration_.Points) Fit_.reset();
   Calibration_ = std::move(calibration);
-  Fit_.reset();
 }
 
 bool TLoopController::CalibrationApplies() const {

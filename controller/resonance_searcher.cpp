@@ -31,18 +31,16 @@ TResonanceSearcher::~TResonanceSearcher() {
   if (Running_ && Follower) Follower->Resume();
 }
 
-TResonanceOfByte TResonanceSearcher::ResonanceOf(const TLoopController& loop) {
-  if (loop.CalibrationApplies())
-    return [fit = loop.CalibrationFit()](int32_t byte) { return CalibratedResonanceHz(fit, byte); };
-  const TAntennaParameters& p = loop.Parameters();
-  const double inductance = LoopInductance(p);
-  const double fixed = p.ParasiticCapacitance * p.CapacitanceUnitFactor;
-  return [inductance, fixed](int32_t byte) { return BankResonanceHz(inductance, fixed, byte); };
-}
-
 int32_t TResonanceSearcher::DefaultSpan(const TLoopController& loop, double hz) {
-  if (!loop.CalibrationApplies()) return DefaultSearchSpan(hz, LoopInductance(loop.Parameters()));
-  return CalibratedSearchSpan(loop.CalibrationFit(), hz);
+  switch (loop.KnowledgeAt(hz)) {
+    case TBankKnowledge::Calibration:
+      return CalibratedSearchSpan(loop.CalibrationFit(), hz);
+    case TBankKnowledge::Found:
+      return MinSearchSpan;  // the peak found here, and room for the loop to have drifted
+    case TBankKnowledge::Model:
+      break;
+  }
+  return DefaultSearchSpan(hz, LoopInductance(loop.Parameters()));
 }
 
 TBankByte TResonanceSearcher::Start(int64_t hz, const TSearchSettings& settings) {
@@ -51,7 +49,7 @@ TBankByte TResonanceSearcher::Start(int64_t hz, const TSearchSettings& settings)
   if (!forecast.Done()) return forecast;
   TSearchStart start{hz, forecast.Byte, {}, settings.SpanSteps, settings};
   try {
-    start.ResonanceOf = ResonanceOf(Loop);
+    start.ResonanceOf = Loop.ResonancesAt(static_cast<double>(hz));
     if (start.SpanSteps <= 0) start.SpanSteps = DefaultSpan(Loop, static_cast<double>(hz));
   } catch (const Exception& error) {
     forecast.Result = {TCommandStatus::Failed, ErrorOf(error)};
@@ -104,6 +102,9 @@ void TResonanceSearcher::Carry(TSearchAction action) {
       disconnect(Polls_);
       disconnect(States_);
       if (Follower) Follower->Resume();
+      FoundStored_ = {};
+      if (Search_->Outcome() == TSearchOutcome::ClearPeak && Search_->Peak())
+        FoundStored_ = Loop.StoreFoundResonance({Search_->FrequencyHz(), Search_->Peak()->Byte});
       emit Progress(1);
       emit Finished(*Search_->Outcome());
       return;

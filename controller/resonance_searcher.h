@@ -45,11 +45,12 @@ class TResonanceSearcher : public QObject {
   // Why the last write failed, for PortFailed.
   const TCommandResult& LastPut() const { return LastPut_; }
 
-  // The estimated resonance of each byte for the loop as the controller has it: the
-  // calibration (its fitted steps, or its line) while it applies, else the model.
-  static TResonanceOfByte ResonanceOf(const TLoopController& loop);
+  // Whether the clear peak of the last search went to the settings file as a found resonance,
+  // which from then on says where its byte resonates; Done for any other outcome.
+  const TCommandResult& FoundStored() const { return FoundStored_; }
+
   // Steps either side at hz when none is set: the calibration's (CalibratedSearchSpan) while
-  // it applies, else the model's (DefaultSearchSpan).
+  // it applies, the least span around a peak found there, else the model's (DefaultSearchSpan).
   static int32_t DefaultSpan(const TLoopController& loop, double hz);
 
  signals:
@@ -80,6 +81,7 @@ class TResonanceSearcher : public QObject {
   size_t Reported_ = 0;   // probes signalled so far
   bool Waiting_ = false;  // WaitingForReceive signalled
   TCommandResult LastPut_;
+  TCommandResult FoundStored_;
   QMetaObject::Connection Polls_, States_;
 };
 

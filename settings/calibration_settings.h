@@ -2,6 +2,8 @@
 // frequency in hertz, with the byte found best there as its value ("7030000=88"), and
 // "Pouzit=1" while the calibration is in use. Only the operator's explicit actions write it,
 // one key at a time; lines the program cannot read are reported and left as they are.
+// Beside it, section [Nalezeno]: the clear peaks the resonance search found, in the same form
+// ("7100000=78": byte 78 was the loudest at 7.1 MHz), written when a search ends on one.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bank_knowledge.h"
 #include "calibration.h"
 #include "ini_profile.h"
 
@@ -16,6 +19,10 @@ namespace zetl {
 
 inline constexpr std::string_view CalibrationSection = "Kalibrace";
 inline constexpr std::string_view CalibrationInUseKey = "Pouzit";
+inline constexpr std::string_view FoundSection = "Nalezeno";
+// A peak found within this fraction of another's frequency replaces it: the later search knows
+// the loop as it is now.
+inline constexpr double FoundReplacesWithin = 0.002;
 
 struct TCalibrationSettings {
   std::vector<TCalibrationPoint> Points;  // by rising frequency
@@ -25,6 +32,9 @@ struct TCalibrationSettings {
   // other than 0 or 1; then the whole lines no read sees, a line without "=" and each line
   // of a later [Kalibrace] section.
   std::vector<std::string> InvalidEntries;
+  // The search's clear peaks, by rising frequency, and the keys of [Nalezeno] that are none.
+  std::vector<TFoundResonance> Found;
+  std::vector<std::string> FoundInvalidEntries;
 };
 
 // Reads the section; never writes.
@@ -37,5 +47,8 @@ TCalibrationSettings LoadCalibration(const TIniProfile& IniFile);
 void StoreCalibrationPoint(TIniProfile& IniFile, TCalibrationPoint point);
 void RemoveCalibrationPoint(TIniProfile& IniFile, int64_t frequencyHz);
 void SetCalibrationInUse(TIniProfile& IniFile, bool inUse);
+// Writes a found peak, deleting the peaks it replaces (FoundReplacesWithin); raises as
+// StoreCalibrationPoint does.
+void StoreFoundResonance(TIniProfile& IniFile, TFoundResonance found);
 
 }  // namespace zetl

@@ -15,6 +15,8 @@ constexpr int KilohertzDecimals = 2;  // 10 Hz: a fraction of any loop's bandwid
 constexpr int PicofaradDecimals = 1;
 
 enum TPhrase : size_t {
+  FromModel,
+  FromFound,
   FromCalibration,
   Achieved,
   AchievedStep,
@@ -42,6 +44,8 @@ enum TPhrase : size_t {
 
 // In the order of TPhrase: the words of the lines, the figures and units put in between.
 constexpr std::array<TBilingualText, PhraseCount> Phrases{{
+    {"Hodnoty podle modelu smyčky", "Figures from the loop's model"},
+    {"Hodnoty podle rezonance nalezené hledáním", "Figures from the resonance the search found"},
     {"Hodnoty podle kalibrace", "Figures from the calibration"},
     {"Dosažená kapacita: ", "Capacitance reached: "},
     {" pF (krok ", " pF (step "},
@@ -183,12 +187,13 @@ std::string OutOfRangeWarning(const TTuningReadout& r, std::string_view separato
 std::span<const TBilingualText> ReadoutPhraseTexts() { return Phrases; }
 
 TReadoutText ReadoutText(const TTuningReadout& r, std::string_view decimalSeparator,
-                         bool calibrated, TLanguage language) {
+                         TBankKnowledge knowledge, TLanguage language) {
   const std::string_view sep = decimalSeparator;
   const TPhrases say{language};
   TReadoutText text;
   std::vector<std::string>& lines = text.Figures;
-  if (calibrated) lines.push_back(say[FromCalibration]);
+  static_assert(FromFound == FromModel + 1 && FromCalibration == FromModel + 2);
+  lines.push_back(say[static_cast<TPhrase>(FromModel + static_cast<size_t>(knowledge))]);
 
   lines.push_back(say[Achieved] + Fixed(r.AchievedCapacitanceF * 1e12, PicofaradDecimals, sep) +
                   say[AchievedStep] + std::to_string(r.ControlByte) + ")");
@@ -218,9 +223,9 @@ TReadoutText ReadoutText(const TTuningReadout& r, std::string_view decimalSepara
 }
 
 std::vector<std::string> ReadoutLines(const TTuningReadout& readout,
-                                      std::string_view decimalSeparator, bool calibrated,
+                                      std::string_view decimalSeparator, TBankKnowledge knowledge,
                                       TLanguage language) {
-  TReadoutText text = ReadoutText(readout, decimalSeparator, calibrated, language);
+  TReadoutText text = ReadoutText(readout, decimalSeparator, knowledge, language);
   text.Figures.insert(text.Figures.end(), std::make_move_iterator(text.Warnings.begin()),
                       std::make_move_iterator(text.Warnings.end()));
   return std::move(text.Figures);

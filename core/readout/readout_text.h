@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bank_knowledge.h"
 #include "bilingual_text.h"
 #include "language.h"
 #include "tuning_readout.h"
@@ -15,8 +16,8 @@ namespace zetl {
 // The readout in the language (Czech in UTF-8), its figures and its warnings apart, so that a
 // caller that shows the warnings otherwise need not tell them from the figures.
 struct TReadoutText {
-  // Labelled lines with units, each figure rounded to what it is worth; a first line says so
-  // when the figures come from the calibration.
+  // Labelled lines with units, each figure rounded to what it is worth, after a first line
+  // that says where the byte's resonance is known from.
   std::vector<std::string> Figures;
   // One line when a resonance lies outside the bandwidth, one when the frequency lies
   // outside the bank's range.
@@ -24,11 +25,11 @@ struct TReadoutText {
 };
 
 TReadoutText ReadoutText(const TTuningReadout& readout, std::string_view decimalSeparator,
-                         bool calibrated, TLanguage language = TLanguage::Czech);
+                         TBankKnowledge knowledge, TLanguage language = TLanguage::Czech);
 
 // The figures, then the warnings: the readout as one list of lines.
 std::vector<std::string> ReadoutLines(const TTuningReadout& readout,
-                                      std::string_view decimalSeparator, bool calibrated,
+                                      std::string_view decimalSeparator, TBankKnowledge knowledge,
                                       TLanguage language = TLanguage::Czech);
 
 // The words of the readout's lines in both languages.

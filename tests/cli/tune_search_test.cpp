@@ -101,6 +101,20 @@ class TuneSearchTest : public QObject {
                      QStringList{"tune", "--settle", SettleMs, "--json"} + arguments);
   }
 
+  // The settings file without its [Nalezeno] section, the peaks the searches found.
+  void ForgetFoundPeaks() {
+    QFile settings(SettingsPath());
+    QVERIFY(settings.open(QIODevice::ReadOnly));
+    QString text = QString::fromLatin1(settings.readAll());
+    settings.close();
+    const qsizetype start = text.indexOf(QStringLiteral("[Nalezeno]"));
+    QVERIFY(start >= 0);
+    const qsizetype end = text.indexOf(u'[', start + 1);
+    text.remove(start, end < 0 ? text.size() - start : end - start);
+    QVERIFY(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    settings.write(text.toLatin1());
+  }
+
   static TResult Finish(QProcess& process) {
     TResult result;
     if (!process.waitForFinished(60000)) return result;
@@ -188,6 +202,18 @@ class TuneSearchTest : public QObject {
     SentBytes(sent);
     QVERIFY(!sent.isEmpty());
     QCOMPARE(sent.last(), BestByte);
+
+    // The peak says where its byte resonates from now on, calibration or not: zetl calc at
+    // the rig's frequency gives the byte the search found, resonating right there.
+    auto calc = StartZetl(Directory->path(), {"calc", QString::number(hz), "--json"});
+    const TResult calculated = Finish(*calc);
+    QCOMPARE(calculated.Status, 0);
+    QCOMPARE(calculated.Json.value("control_byte").toInt(-1), BestByte);
+    QCOMPARE(calculated.Json.value("knowledge").toString(), QStringLiteral("found"));
+    const QJsonObject tuning = calculated.Json.value("tuning").toObject();
+    QCOMPARE(tuning.value("nearest_byte").toInt(-1), BestByte);
+    QVERIFY2(std::abs(tuning.value("offset_hz").toDouble(1e9)) < 1,
+             qPrintable(QString::number(tuning.value("offset_hz").toDouble())));
   }
 
   // With points at the loop's truly best bytes over 60, 40, 30 and 20 m in use, the fitted
@@ -240,8 +266,15 @@ class TuneSearchTest : public QObject {
     QVERIFY(follow->waitForFinished(10000));
     QCOMPARE(rig.Ask("F 7120000"), QByteArray("RPRT 0"));
 
+    // With the calibration off, the peak found at 7.12 MHz still says where its byte resonates.
     const TResult off = Finish(*StartZetl(Directory->path(), {"calibrate", "off"}));
     QCOMPARE(off.Status, 0);
+    const TResult found = Tune();
+    QVERIFY2(found.Status == 0, qPrintable(found.Err));
+    QCOMPARE(found.Json.value("predicted_byte").toInt(-1), BestByte);
+    QCOMPARE(found.Json.value("probes").toArray().size(), 8);
+    // Without it, the model alone.
+    ForgetFoundPeaks();
     const TResult model = Tune();
     QVERIFY2(model.Status == 0, qPrintable(model.Err));
     QCOMPARE(model.Json.value("control_byte").toInt(-1), BestByte);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "default_parameters.h"
@@ -15,10 +16,10 @@ namespace {
 using testing_support::DefaultParameters;
 
 std::vector<std::string> CalculatedLines(std::string_view entry, int32_t unit,
-                                         std::string_view separator, bool calibrated) {
+                                         std::string_view separator, TBankKnowledge knowledge) {
   TAntennaParameters p = DefaultParameters();
   EXPECT_EQ(Calculate(p, entry, unit), TCalculationOutcome::Accepted);
-  return ReadoutLines(TuningReadout(ReadoutInputOf(p)), separator, calibrated);
+  return ReadoutLines(TuningReadout(ReadoutInputOf(p)), separator, knowledge);
 }
 
 bool HasLine(const std::vector<std::string>& lines, std::string_view line) {
@@ -27,6 +28,7 @@ bool HasLine(const std::vector<std::string>& lines, std::string_view line) {
 
 TEST(ReadoutTextTest, DefaultLoopAtSevenMHzWithComma) {
   const std::vector<std::string> expected{
+      "Hodnoty podle modelu smyčky",
       "Dosažená kapacita: 340,0 pF (krok 85)",
       "Rezonance: 7 036,14 kHz",
       "Odchylka: +36,14 kHz",
@@ -41,19 +43,25 @@ TEST(ReadoutTextTest, DefaultLoopAtSevenMHzWithComma) {
       "Rozsah banky: od 4 062,32 kHz, bez horní meze",
       "Rezonance je mimo šířku pásma.",
   };
-  EXPECT_EQ(CalculatedLines("7", 1, ",", false), expected);
+  EXPECT_EQ(CalculatedLines("7", 1, ",", TBankKnowledge::Model), expected);
 }
 
-TEST(ReadoutTextTest, PointSeparatorAndCalibrationLine) {
-  const auto lines = CalculatedLines("7", 1, ".", true);
-  ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines.front(), "Hodnoty podle kalibrace");
-  EXPECT_TRUE(HasLine(lines, "Rezonance: 7 036.14 kHz"));
-  EXPECT_TRUE(HasLine(lines, "Vyzařovací odpor: 0.000279 Ω"));
+// The first line says where the byte's resonance is known from.
+TEST(ReadoutTextTest, PointSeparatorAndTheKnowledgeLine) {
+  for (const auto& [knowledge, first] :
+       {std::pair{TBankKnowledge::Model, "Hodnoty podle modelu smyčky"},
+        std::pair{TBankKnowledge::Found, "Hodnoty podle rezonance nalezené hledáním"},
+        std::pair{TBankKnowledge::Calibration, "Hodnoty podle kalibrace"}}) {
+    const auto lines = CalculatedLines("7", 1, ".", knowledge);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), first);
+    EXPECT_TRUE(HasLine(lines, "Rezonance: 7 036.14 kHz"));
+    EXPECT_TRUE(HasLine(lines, "Vyzařovací odpor: 0.000279 Ω"));
+  }
 }
 
 TEST(ReadoutTextTest, BelowTheBankWarnsOfTheRange) {
-  const auto lines = CalculatedLines("1", 1, ",", false);
+  const auto lines = CalculatedLines("1", 1, ",", TBankKnowledge::Model);
   EXPECT_TRUE(HasLine(lines, "Rezonance je mimo šířku pásma."));
   EXPECT_TRUE(HasLine(lines, "Kmitočet je mimo rozsah banky (od 4 062,32 kHz)."));
 }
@@ -84,7 +92,7 @@ TTuningReadout TunedReadout() {
 }
 
 TEST(ReadoutTextTest, TunedLoopHasNoWarningsAndAClosedRange) {
-  const auto lines = ReadoutLines(TunedReadout(), ",", false);
+  const auto lines = ReadoutLines(TunedReadout(), ",", TBankKnowledge::Model);
   EXPECT_EQ(lines.back(), "Rozsah banky: 4 062,32 kHz až 12 000,00 kHz");
   EXPECT_TRUE(HasLine(lines, "Odchylka: +500 Hz"));
   EXPECT_TRUE(HasLine(lines, "Účinnost: 66,7 %"));
@@ -92,7 +100,7 @@ TEST(ReadoutTextTest, TunedLoopHasNoWarningsAndAClosedRange) {
   TTuningReadout outside = TunedReadout();
   outside.FrequencyHz = 13e6;
   outside.InBankRange = false;
-  EXPECT_EQ(ReadoutLines(outside, ",", false).back(),
+  EXPECT_EQ(ReadoutLines(outside, ",", TBankKnowledge::Model).back(),
             "Kmitočet je mimo rozsah banky (4 062,32 kHz až 12 000,00 kHz).");
 }
 
@@ -114,7 +122,7 @@ TEST(ReadoutTextTest, ThreeSignificantDigitsAndOffsets) {
     TTuningReadout r = TunedReadout();
     r.Q = c.Q;
     r.OffsetHz = c.Offset;
-    const auto lines = ReadoutLines(r, ",", false);
+    const auto lines = ReadoutLines(r, ",", TBankKnowledge::Model);
     EXPECT_TRUE(HasLine(lines, c.QLine)) << c.QLine;
     EXPECT_TRUE(HasLine(lines, c.OffsetLine)) << c.OffsetLine;
   }
@@ -135,6 +143,7 @@ TEST(ReadoutTextTest, NoResonanceSaysSo) {
   r.InBankRange = false;
   r.WithinBandwidth = false;
   const std::vector<std::string> expected{
+      "Hodnoty podle modelu smyčky",
       "Dosažená kapacita: -2,0 pF (krok 85)",
       "Rezonance: žádná, kapacita není kladná",
       "Šířka pásma (ČSV 2:1): 6,19 kHz",
@@ -146,7 +155,7 @@ TEST(ReadoutTextTest, NoResonanceSaysSo) {
       "Rozsah banky: žádný krok nedává rezonanci",
       "Kmitočet je mimo rozsah banky.",
   };
-  EXPECT_EQ(ReadoutLines(r, ",", false), expected);
+  EXPECT_EQ(ReadoutLines(r, ",", TBankKnowledge::Model), expected);
 }
 
 }  // namespace
@@ -175,12 +184,13 @@ TEST(ReadoutTextTest, EnglishAtSevenMHzAndEveryRangeLine) {
       "Bank range: from 4 062,32 kHz, no upper limit",
       "The resonance lies outside the bandwidth.",
   };
-  EXPECT_EQ(ReadoutLines(TuningReadout(ReadoutInputOf(p)), ",", true, TLanguage::English),
+  EXPECT_EQ(ReadoutLines(TuningReadout(ReadoutInputOf(p)), ",", TBankKnowledge::Calibration,
+                         TLanguage::English),
             expected);
 
   TTuningReadout outside = TunedReadout();
   outside.InBankRange = false;
-  const TReadoutText closed = ReadoutText(outside, ".", false, TLanguage::English);
+  const TReadoutText closed = ReadoutText(outside, ".", TBankKnowledge::Model, TLanguage::English);
   EXPECT_EQ(closed.Figures.back(), "Bank range: 4 062.32 kHz to 12 000.00 kHz");
   EXPECT_EQ(closed.Warnings,
             std::vector<std::string>{
@@ -188,7 +198,7 @@ TEST(ReadoutTextTest, EnglishAtSevenMHzAndEveryRangeLine) {
 
   outside.LowestHz.reset();
   outside.AchievedResonanceHz.reset();
-  const TReadoutText none = ReadoutText(outside, ".", false, TLanguage::English);
+  const TReadoutText none = ReadoutText(outside, ".", TBankKnowledge::Model, TLanguage::English);
   EXPECT_TRUE(HasLine(none.Figures, "Resonance: none, the capacitance is not positive"));
   EXPECT_EQ(none.Figures.back(), "Bank range: no step gives a resonance");
   EXPECT_EQ(none.Warnings,

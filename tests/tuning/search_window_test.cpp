@@ -101,6 +101,21 @@ class TSearchWindowTest : public TWindowTest {
     QVERIFY(plot->Probes().size() >= 7);  // the window at least, and the peak's re-read
     // The bank's ticks show the byte on the line.
     QCOMPARE(Ticks().count(u'x'), qPopulationCount(static_cast<quint32>(BestByte)));
+    // The peak now says where its byte resonates: the readout, the plot and "Nejbližší" agree
+    // with the search instead of the model.
+    const QString readout = Find<QLabel>(*Window->TuningWindow(), "Readout")->text();
+    QVERIFY2(readout.contains(QStringLiteral("Hodnoty podle rezonance nalezené hledáním")),
+             qPrintable(readout));
+    QVERIFY2(readout.contains(QStringLiteral("Nejbližší krok: %1 (7 050").arg(BestByte)),
+             qPrintable(readout));
+    QVERIFY2(readout.contains(QStringLiteral("Odchylka: 0 Hz")), qPrintable(readout));
+    QVERIFY2(Find<QLabel>(*Window->TuningWindow(), "Warnings")->text().isEmpty(),
+             qPrintable(Find<QLabel>(*Window->TuningWindow(), "Warnings")->text()));
+    for (const TSearchPlot::TProbe& probe : plot->Probes())
+      if (probe.Byte == BestByte) QCOMPARE(qRound64(probe.ResonanceHz), Q_INT64_C(7050000));
+    QTest::mouseClick(Reveal(Find<QPushButton>(*Window->TuningWindow(), "Nearest")),
+                      Qt::LeftButton);
+    QCOMPARE(Window->Loop.Parameters().ControlByte, BestByte);
     // Every byte reached the line while the rig received. The window goes first: it holds
     // the port, and the marker needs it.
     Window.reset();
