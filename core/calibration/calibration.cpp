@@ -173,7 +173,8 @@ std::optional<TCalibrationFit::TCaution> CautionFor(const TCalibrationFit& fit,
 }
 
 // The model's loop with its fixed capacitance moved by the mean capacitance the points say it
-// lacks, or the model itself where that leaves no real loop.
+// lacks; where that leaves no real loop, its inductance scaled so that the points' band still
+// resonates where they say; the model itself where neither is real.
 TCalibrationFit NearTheModel(std::span<const TCalibrationPoint> points, const TBankPrior& prior,
                              TCalibrationFit::TCaution caution) {
   TCalibrationFit fit;
@@ -187,7 +188,17 @@ TCalibrationFit NearTheModel(std::span<const TCalibrationPoint> points, const TB
     meanLackF += (Y(point) / prior.InductanceH - modelFixedF - X(point)) /
                  static_cast<double>(points.size());
   fit.FixedCapacitanceF = modelFixedF + meanLackF;
-  if (!(fit.FixedCapacitanceF >= 0)) fit.FixedCapacitanceF = modelFixedF;
+  if (!(fit.FixedCapacitanceF >= 0)) {
+    fit.FixedCapacitanceF = modelFixedF;
+    double products = 0;
+    double capacitances = 0;
+    for (const TCalibrationPoint& point : points) {
+      products += Y(point);
+      capacitances += modelFixedF + X(point);
+    }
+    const double inductance = products / capacitances;
+    if (std::fabs(inductance / prior.InductanceH - 1) <= FarFromModel) fit.InductanceH = inductance;
+  }
   const std::optional<TBankStepsFit> play = FitBankSteps(points, prior);
   if (play) fit.CovarianceF2 = play->CovarianceF2;
   return fit;
@@ -339,13 +350,18 @@ int32_t NearestBesideTheModel(const TCalibrationFit& fit, double frequencyHz) {
 // inductance from a wrong fixed capacitance, which far from the band move the byte opposite
 // ways. Where its play at the byte is more than this, the fit does not know.
 constexpr double TrustedPlaySteps = 0.5;
+// Points spanning less than this ratio of frequencies lie on one band: they pin the loop's
+// capacitance there and nothing of how it divides, whatever the play says, so beyond them the
+// byte always stays beside the model's.
+constexpr double OneBandRatio = 1.5;
 
 // The byte among all 256, and whether it had to stay beside the model's.
 std::pair<int32_t, bool> FittedByte(const TCalibrationFit& fit, double frequencyHz) {
   const int32_t byte = NearestResonanceByte(fit, frequencyHz);
   if (!OutsidePointSpan(fit, frequencyHz) || !fit.Model.FixedCapacitanceF) return {byte, false};
+  const bool oneBand = fit.HighestPointHz < OneBandRatio * fit.LowestPointHz;
   const double playSteps = std::sqrt(BankVarianceF2(fit.CovarianceF2, byte)) / BankStepF;
-  if (!(playSteps > TrustedPlaySteps)) return {byte, false};
+  if (!oneBand && !(playSteps > TrustedPlaySteps)) return {byte, false};
   return {NearestBesideTheModel(fit, frequencyHz), true};
 }
 
