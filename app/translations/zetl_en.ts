@@ -2,6 +2,25 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="cs_CZ">
 <context>
+    <name>TCalibrationPointsModel</name>
+    <message>
+        <source>Kmitočet</source>
+        <translation>Frequency</translation>
+    </message>
+    <message>
+        <source>Krok</source>
+        <translation>Step</translation>
+    </message>
+    <message>
+        <source>Rezonance modelu</source>
+        <translation>Model resonance</translation>
+    </message>
+    <message>
+        <source>Odchylka v krocích</source>
+        <translation>Residual in steps</translation>
+    </message>
+</context>
+<context>
     <name>TFORM1</name>
     <message>
         <source>ZETL Elektronicky laděná magnetická smyčková anténa</source>
@@ -368,22 +387,6 @@
     <message>
         <source>Kalibrace</source>
         <translation>Calibration</translation>
-    </message>
-    <message>
-        <source>Kmitočet</source>
-        <translation>Frequency</translation>
-    </message>
-    <message>
-        <source>Krok</source>
-        <translation>Step</translation>
-    </message>
-    <message>
-        <source>Rezonance modelu</source>
-        <translation>Model resonance</translation>
-    </message>
-    <message>
-        <source>Chyba</source>
-        <translation>Error</translation>
     </message>
     <message>
         <source>Body kalibrace</source>

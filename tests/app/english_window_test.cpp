@@ -9,6 +9,7 @@
 #include <QMap>
 #include <QPushButton>
 #include <QStyleOptionComboBox>
+#include <QTableView>
 #include <QtTest>
 #include <cstdio>
 
@@ -223,9 +224,18 @@ class TEnglishWindowTest : public TWindowTest {
                             "must give a lower frequency."));
     Window.reset();
 
-    WriteSettingsFile("[Kalibrace]\r\n5971766=118\r\n4552980=203\r\n9363177=48\r\n7030000=88\r\n");
+    WriteSettingsFile(
+        "[Kalibrace]\r\n5971766=118\r\n4552980=203\r\n9363177=48\r\n7030000=88\r\nPouzit=1\r\n");
     Window = OpenWindow();
+    Calculate(QStringLiteral("14"));  // beyond the points
     const TTuningWindow* fitted = Window->OpenTuningWindow();
+    QCOMPARE(Find<QLabel>(*fitted, "CalibrationStatus")->text(),
+             QStringLiteral("Outside the measured span 4.553-9.363 MHz."));
+    QCOMPARE(Find<QTableView>(*fitted, "CalibrationPoints")
+                 ->model()
+                 ->headerData(3, Qt::Horizontal)
+                 .toString(),
+             QStringLiteral("Residual in steps"));
     const QString fit = Find<QLabel>(*fitted, "FitSummary")->text();
     QVERIFY2(fit.startsWith(QStringLiteral("L = ")) && fit.contains(QStringLiteral("fixed")),
              qPrintable(fit));
