@@ -94,8 +94,10 @@ const TCalibrationFit& TLoopController::CalibrationFit() const {
 }
 
 void TLoopController::SetCalibration(TCalibrationSettings calibration) {
+  // The fit stands on the points alone: a reload or a switch that leaves them as they were
+  // keeps it, as a fit of many points takes long.
+  if (calibration.Points != Calibration_.Points) Fit_.reset();
   Calibration_ = std::move(calibration);
-  Fit_.reset();
 }
 
 bool TLoopController::CalibrationApplies() const {
