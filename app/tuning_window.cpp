@@ -322,11 +322,16 @@ QStringList TTuningWindow::CalibrationNotes(const zetl::TCalibrationFit& fit, bo
     notes << tr("Nečitelné řádky v [Kalibrace] (ponechány): ") + entries.join(", ");
   }
   fault = !notes.isEmpty();
-  // Beyond the points the calibrated byte is an extrapolation.
+  // Beyond the points the calibrated byte is an extrapolation, worth a word where it leaves
+  // the model's.
   const std::optional<int64_t> hz = Loop.CalculatedHz();
-  if (hz && Loop.CalibrationApplies() && zetl::OutsidePointSpan(fit, static_cast<double>(*hz)))
-    notes << zetl::app::Sentence(Text(
-        zetl::OutsideSpanText(fit, zetl::CurrentDecimalSeparator(), zetl::app::WindowLanguage())));
+  if (!hz || !Loop.CalibrationApplies()) return notes;
+  if (const auto bytes = zetl::ExtrapolatedByte(fit, static_cast<double>(*hz)))
+    notes << zetl::app::Sentence(Text(zetl::OutsideSpanText(fit, zetl::CurrentDecimalSeparator(),
+                                                            zetl::app::WindowLanguage())) +
+                                 tr(": kalibrovaný krok %1 se liší od kroku modelu %2")
+                                     .arg(bytes->Calibrated)
+                                     .arg(bytes->Model));
   return notes;
 }
 

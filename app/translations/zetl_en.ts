@@ -434,5 +434,9 @@
         <source>Kalibrace je zapnutá, ale nelze ji použít; krok se počítá z modelu.</source>
         <translation>The calibration is switched on but cannot be used; the step comes from the model.</translation>
     </message>
+    <message>
+        <source>: kalibrovaný krok %1 se liší od kroku modelu %2</source>
+        <translation>: the calibrated step %1 differs from the model&apos;s %2</translation>
+    </message>
 </context>
 </TS>

@@ -224,24 +224,33 @@ class TEnglishWindowTest : public TWindowTest {
                             "must give a lower frequency."));
     Window.reset();
 
-    WriteSettingsFile(
-        "[Kalibrace]\r\n5971766=118\r\n4552980=203\r\n9363177=48\r\n7030000=88\r\nPouzit=1\r\n");
+    WriteSettingsFile("[Kalibrace]\r\n5971766=118\r\n4552980=203\r\n9363177=48\r\n7030000=88\r\n");
     Window = OpenWindow();
-    Calculate(QStringLiteral("14"));  // beyond the points
     const TTuningWindow* fitted = Window->OpenTuningWindow();
-    QCOMPARE(Find<QLabel>(*fitted, "CalibrationStatus")->text(),
-             QStringLiteral("Outside the measured span 4.553-9.363 MHz."));
-    QCOMPARE(Find<QTableView>(*fitted, "CalibrationPoints")
-                 ->model()
-                 ->headerData(3, Qt::Horizontal)
-                 .toString(),
-             QStringLiteral("Residual in steps"));
     const QString fit = Find<QLabel>(*fitted, "FitSummary")->text();
     QVERIFY2(fit.startsWith(QStringLiteral("L = ")) && fit.contains(QStringLiteral("fixed")),
              qPrintable(fit));
     const QString steps = Find<QLabel>(*fitted, "StepsSummary")->text();
     QVERIFY2(steps.startsWith(QStringLiteral("Steps (nominal -> fitted, pF): 4 -> ")),
              qPrintable(steps));
+    QCOMPARE(Find<QTableView>(*fitted, "CalibrationPoints")
+                 ->model()
+                 ->headerData(3, Qt::Horizontal)
+                 .toString(),
+             QStringLiteral("Residual in steps"));
+    Window.reset();
+
+    // A calculation beyond the points, where the calibrated step leaves the model's.
+    WriteSettingsFile("[Kalibrace]\r\n7030000=88\r\n14100000=15\r\nPouzit=1\r\n");
+    Window = OpenWindow();
+    Calculate(QStringLiteral("7"));
+    const QString beyond = Find<QLabel>(*Window->OpenTuningWindow(), "CalibrationStatus")->text();
+    QVERIFY2(QRegularExpression(QStringLiteral("^Outside the measured span 7.030-14.10 MHz: the "
+                                               "calibrated step 89 differs from the model's "
+                                               "\\d+\\.$"))
+                 .match(beyond)
+                 .hasMatch(),
+             qPrintable(beyond));
   }
 
   void keepsTheGeometryOfTheCzechWindow() {

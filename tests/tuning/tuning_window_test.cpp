@@ -249,10 +249,12 @@ class TTuningWindowTest : public TWindowTest {
              QStringLiteral("odporuje jiným bodům, vynechán"));
     QVERIFY(!points->index(1, 3).data().toString().contains(QStringLiteral("vynechán")));
     // The fit stands on the other two, whose span 7 MHz lies just below.
-    QVERIFY2(QRegularExpression(QStringLiteral("^Mimo změřený rozsah 7[.,]030–14[.,]10 MHz\\.$"))
-                 .match(Shown("CalibrationStatus"))
-                 .hasMatch(),
-             qPrintable(Shown("CalibrationStatus")));
+    QVERIFY2(
+        QRegularExpression(QStringLiteral("^Mimo změřený rozsah 7[.,]030–14[.,]10 MHz: "
+                                          "kalibrovaný krok 89 se liší od kroku modelu \\d+\\.$"))
+            .match(Shown("CalibrationStatus"))
+            .hasMatch(),
+        qPrintable(Shown("CalibrationStatus")));
   }
 
   // Each point's residual is in steps, signed, beside the points the fit leaves out; one
@@ -275,22 +277,28 @@ class TTuningWindowTest : public TWindowTest {
     QVERIFY(residuals[1] >= 0.5);
   }
 
-  // Beyond the measured points the calibrated byte is an extrapolation, and the status line
-  // says so while the last calculation lies there.
-  void aFrequencyOutsideThePointsSpanIsSaid() {
-    OpenWindowWithSimulator();
-    for (int khz : {7000, 7100, 7200}) StorePointAt(khz);
-    QTest::mouseClick(Reveal(Find<QCheckBox>(*Tuning(), "UseCalibration")), Qt::LeftButton);
+  // Beyond the measured points the calibrated byte is an extrapolation: where it leaves the
+  // model's, the status line says so while the last calculation lies there.
+  void aByteBeyondThePointsSpanIsSaid() {
+    OpenWindowWithSimulator("[Kalibrace]\r\n7030000=88\r\n14100000=15\r\n");
+    Calculate("7");
+    const int model = Window->Loop.Parameters().ControlByte;
     QVERIFY(Shown("CalibrationStatus").isEmpty());
-    Calculate("14");
+    QTest::mouseClick(Reveal(Find<QCheckBox>(*Tuning(), "UseCalibration")), Qt::LeftButton);
+    Calculate("7");
+    const int calibrated = Window->Loop.Parameters().ControlByte;
+    QVERIFY2(calibrated != model, "the points should move the byte at 7 MHz");
     const QRegularExpression outside(
-        QStringLiteral("^Mimo změřený rozsah 7[.,]000–7[.,]200 MHz\\.$"));
+        QStringLiteral("^Mimo změřený rozsah 7[.,]030–14[.,]10 MHz: kalibrovaný krok %1 se liší "
+                       "od kroku modelu \\d+\\.$")
+            .arg(calibrated));
     QVERIFY2(outside.match(Shown("CalibrationStatus")).hasMatch(),
              qPrintable(Shown("CalibrationStatus")));
-    Calculate("7150", "kHz");
+    Calculate("10");
     QVERIFY2(Shown("CalibrationStatus").isEmpty(), qPrintable(Shown("CalibrationStatus")));
+    Calculate("7");
+    QVERIFY(!Shown("CalibrationStatus").isEmpty());
     QTest::mouseClick(Reveal(Find<QCheckBox>(*Tuning(), "UseCalibration")), Qt::LeftButton);
-    Calculate("14");  // the model's byte: nothing to say
     QVERIFY2(Shown("CalibrationStatus").isEmpty(), qPrintable(Shown("CalibrationStatus")));
   }
 
