@@ -9,11 +9,14 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
+#include "calibration_points_model.h"
 #include "calibration_text.h"
 #include "command_status_text.h"
 #include "error_text.h"
@@ -44,6 +47,23 @@ QString Lines(const std::vector<std::string>& lines) {
   QStringList joined;
   for (const std::string& line : lines) joined << Text(line);
   return joined.join(u'\n');
+}
+
+// Sized once, from each header and the widest text its column may show: measuring every cell
+// of a few thousand points would take seconds at each refresh.
+void SizeColumns(QTableView& view, const TCalibrationPointsModel& model) {
+  QHeaderView& header = *view.horizontalHeader();
+  header.setSectionResizeMode(QHeaderView::Interactive);
+  header.setStretchLastSection(true);
+  view.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  // The item's text margins, as the view's delegate draws them.
+  const int margins =
+      2 * (view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1);
+  for (int column = 0; column < TCalibrationPointsModel::ColumnCount; ++column) {
+    const QString widest = model.WidestText(static_cast<TCalibrationPointsModel::TColumn>(column));
+    header.resizeSection(column, std::max(header.sectionSizeHint(column),
+                                          view.fontMetrics().horizontalAdvance(widest) + margins));
+  }
 }
 
 void ShowStatus(QLabel* status, const QString& text, bool fault) {
@@ -88,17 +108,6 @@ TTuningWindow::TTuningWindow(zetl::TLoopController& loop, QWidget* parent)
   AddGroup(BuildCalibrationGroup(), TPage::Calibration);
   ConnectEvents();
   Refresh();
-}
-
-void TTuningWindow::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  ReloadCalibration();
-}
-
-void TTuningWindow::ReloadCalibration() {
-  Loop.ReloadCalibration();
-  ShowCalibration();
-  ShowReadout();  // the calibration in use may have changed with them
 }
 
 QGroupBox* TTuningWindow::BuildReadoutGroup() {
@@ -151,16 +160,17 @@ QGroupBox* TTuningWindow::BuildReadoutGroup() {
 
 QGroupBox* TTuningWindow::BuildCalibrationGroup() {
   auto* group = new QGroupBox(tr("Kalibrace"));
-  Points = new QTableWidget(0, 4);
+  PointsModel = new TCalibrationPointsModel(this);
+  Points = new QTableView;
   Points->setObjectName(QStringLiteral("CalibrationPoints"));
-  Points->setHorizontalHeaderLabels(
-      {tr("Kmitočet"), tr("Krok"), tr("Rezonance modelu"), tr("Chyba")});
+  Points->setModel(PointsModel);
   Points->setAccessibleName(tr("Body kalibrace"));
   Points->setSelectionBehavior(QAbstractItemView::SelectRows);
   Points->setSelectionMode(QAbstractItemView::SingleSelection);
   Points->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  Points->setWordWrap(false);
   Points->verticalHeader()->hide();
-  Points->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  SizeColumns(*Points, *PointsModel);
   Points->setMinimumHeight(96);
   Points->setMaximumHeight(140);
 
@@ -261,30 +271,8 @@ void TTuningWindow::ShowReadout() {
 
 void TTuningWindow::ShowCalibration() {
   const zetl::TCalibrationSettings& calibration = Loop.Calibration();
-  const zetl::TCalibrationFit fit = Loop.CalibrationFit();
-  // The operator's selection stays on its point when the rows are made anew.
-  const QTableWidgetItem* selected = Points->currentItem();
-  const qint64 selectedHz = selected != nullptr ? selected->data(Qt::UserRole).toLongLong() : 0;
-  Points->setRowCount(static_cast<int>(calibration.Points.size()));
-  int row = 0;
-  for (const zetl::TCalibrationPoint& point : calibration.Points) {
-    const auto resonance = zetl::CalibratedResonanceHz(fit, point.Byte);
-    // A point at fault says why where its error would stand: the fit leaves it out.
-    const auto problem = zetl::PointProblem(fit, static_cast<size_t>(row));
-    const QStringList cells{
-        Kilohertz(static_cast<double>(point.FrequencyHz)), QString::number(point.Byte),
-        resonance ? Kilohertz(*resonance) : QStringLiteral("–"),
-        problem != zetl::TCalibrationFit::TPointProblem::None ? zetl::app::LocalText(problem)
-        : resonance ? Kilohertz(*resonance - static_cast<double>(point.FrequencyHz))
-                    : QStringLiteral("–")};
-    for (int column = 0; column < cells.size(); ++column) {
-      auto* item = new QTableWidgetItem(cells[column]);
-      item->setData(Qt::UserRole, QVariant::fromValue<qint64>(point.FrequencyHz));
-      Points->setItem(row, column, item);
-    }
-    if (point.FrequencyHz == selectedHz) Points->setCurrentCell(row, 0);
-    ++row;
-  }
+  const zetl::TCalibrationFit& fit = Loop.CalibrationFit();
+  ShowPoints(fit);
   UseCalibration->setChecked(calibration.InUse);
   if (fit.Usable()) {
     const std::string separator = zetl::CurrentDecimalSeparator();
@@ -296,6 +284,33 @@ void TTuningWindow::ShowCalibration() {
                         zetl::app::Sentence(zetl::app::LocalText(fit.Problem)));
     StepsSummary->clear();
   }
+  bool fault = false;
+  const QStringList notes = CalibrationNotes(fit, fault);
+  // A command's fault stays until the next command; the notes go with their cause.
+  if (!notes.isEmpty() || StatusShowsNotes) ShowStatus(CalibrationStatus, notes.join(u'\n'), fault);
+  StatusShowsNotes = !notes.isEmpty();
+}
+
+// The operator's selection stays on its point when the rows are made anew.
+void TTuningWindow::ShowPoints(const zetl::TCalibrationFit& fit) {
+  const std::optional<int64_t> selectedHz = SelectedPointHz();
+  if (!PointsModel->Show(Loop.Calibration().Points, fit) || !selectedHz) return;
+  if (const std::optional<int> row = PointsModel->RowOf(*selectedHz))
+    Points->selectionModel()->setCurrentIndex(
+        PointsModel->index(*row, 0),
+        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+std::optional<int64_t> TTuningWindow::SelectedPointHz() const {
+  const QModelIndexList selected = Points->selectionModel()->selectedRows();
+  if (selected.isEmpty()) return std::nullopt;
+  return PointsModel->FrequencyAt(selected.first().row());
+}
+
+// What the operator should know of the calibration beside its figures; fault tells whether
+// any of it is a fault.
+QStringList TTuningWindow::CalibrationNotes(const zetl::TCalibrationFit& fit, bool& fault) const {
+  const zetl::TCalibrationSettings& calibration = Loop.Calibration();
   QStringList notes;
   // Each time, since every calculation then sends the model's byte.
   if (calibration.InUse && !fit.Usable())
@@ -306,7 +321,18 @@ void TTuningWindow::ShowCalibration() {
     for (const std::string& entry : calibration.InvalidEntries) entries << Text(entry);
     notes << tr("Nečitelné řádky v [Kalibrace] (ponechány): ") + entries.join(", ");
   }
-  if (!notes.isEmpty()) ShowStatus(CalibrationStatus, notes.join(u'\n'), true);
+  fault = !notes.isEmpty();
+  // Beyond the points the calibrated byte is an extrapolation, worth a word where it leaves
+  // the model's.
+  const std::optional<int64_t> hz = Loop.CalculatedHz();
+  if (!hz || !Loop.CalibrationApplies()) return notes;
+  if (const auto bytes = zetl::ExtrapolatedByte(fit, static_cast<double>(*hz)))
+    notes << zetl::app::Sentence(Text(zetl::OutsideSpanText(fit, zetl::CurrentDecimalSeparator(),
+                                                            zetl::app::WindowLanguage())) +
+                                 tr(": kalibrovaný krok %1 se liší od kroku modelu %2")
+                                     .arg(bytes->Calibrated)
+                                     .arg(bytes->Model));
+  return notes;
 }
 
 void TTuningWindow::StorePoint() {
@@ -316,9 +342,8 @@ void TTuningWindow::StorePoint() {
 }
 
 void TTuningWindow::RemovePoint() {
-  const QTableWidgetItem* selected = Points->currentItem();
-  if (selected == nullptr) return;
-  ShowCalibrationResult(Loop.RemoveCalibrationPoint(selected->data(Qt::UserRole).toLongLong()));
+  if (const std::optional<int64_t> hz = SelectedPointHz())
+    ShowCalibrationResult(Loop.RemoveCalibrationPoint(*hz));
 }
 
 void TTuningWindow::SwitchCalibration(bool on) { ShowCalibrationResult(Loop.UseCalibration(on)); }
@@ -327,5 +352,8 @@ void TTuningWindow::ShowCalibrationResult(const zetl::TCommandResult& result) {
   if (result.Done()) ShowStatus(CalibrationStatus, QString(), false);
   Refresh();
   // After the refresh, whose notes would hide it.
-  if (!result.Done()) ShowStatus(CalibrationStatus, FaultText(result, Loop.SettingsPath()), true);
+  if (!result.Done()) {
+    ShowStatus(CalibrationStatus, FaultText(result, Loop.SettingsPath()), true);
+    StatusShowsNotes = false;
+  }
 }

@@ -13,8 +13,9 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class QSpinBox;
-class QTableWidget;
 class QTabWidget;
+class QTableView;
+class TCalibrationPointsModel;
 
 class TTuningWindow : public QWidget {
   Q_OBJECT
@@ -32,9 +33,6 @@ class TTuningWindow : public QWidget {
   // Shows a page.
   void ShowPage(TPage page);
 
- protected:
-  void showEvent(QShowEvent* event) override;
-
  private:
   QGroupBox* BuildReadoutGroup();
   QGroupBox* BuildCalibrationGroup();
@@ -50,8 +48,10 @@ class TTuningWindow : public QWidget {
 
   void ShowReadout();
   void ShowCalibration();
-  // The points as the settings file holds them now, whoever wrote them.
-  void ReloadCalibration();
+  void ShowPoints(const zetl::TCalibrationFit& fit);
+  QStringList CalibrationNotes(const zetl::TCalibrationFit& fit, bool& fault) const;
+  // The frequency of the selected point; none while no point is selected.
+  std::optional<int64_t> SelectedPointHz() const;
 
   zetl::TLoopController& Loop;
 
@@ -65,11 +65,15 @@ class TTuningWindow : public QWidget {
   QPushButton* Nearest = nullptr;
   QLabel* TrimStatus = nullptr;
 
-  QTableWidget* Points = nullptr;
+  TCalibrationPointsModel* PointsModel = nullptr;
+  QTableView* Points = nullptr;
   QPushButton* StorePointButton = nullptr;
   QPushButton* RemovePointButton = nullptr;
   QCheckBox* UseCalibration = nullptr;
   QLabel* FitSummary = nullptr;
   QLabel* StepsSummary = nullptr;
   QLabel* CalibrationStatus = nullptr;
+  // Whether CalibrationStatus shows the calibration's own notes, which go when their cause
+  // goes, rather than what a command reported.
+  bool StatusShowsNotes = false;
 };

@@ -8,19 +8,17 @@
 #include <stdlib.h>
 
 #include <chrono>
-#include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <numbers>
 #include <string>
 #include <vector>
 
+#include "calibration_points_text.h"
 #include "child_program.h"
 
 namespace {
 
 constexpr auto kEndLimit = std::chrono::seconds(120);
-constexpr double ModelInductanceH = 1.505e-6;
 
 // A fresh directory with a settings file of the 47 cm loop and the points.
 class TPointsFile {
@@ -30,18 +28,7 @@ class TPointsFile {
     if (::mkdtemp(pattern.data()) == nullptr) std::abort();
     Directory_ = pattern;
     Path_ = Directory_ + "/nastaveni.ini";
-    std::string text = "[Kalibrace]\r\nPouzit=" + std::string(inUse ? "1" : "0") + "\r\n";
-    for (int32_t i = 0; i < 10'000; ++i) {
-      const double f = std::round(4.2e6 * std::pow(30e6 / 4.2e6, i / 9'999.0));
-      const double need =
-          1 / (4 * std::numbers::pi * std::numbers::pi * f * f * ModelInductanceH * 1.03) /
-          1.04e-12;
-      int32_t byte = static_cast<int32_t>(std::lround(need / 4));
-      if (someOff && i % 10 == 0) byte += i % 20 == 0 ? 2 : -3;
-      byte = std::min(255, std::max(0, byte));
-      text += std::to_string(static_cast<int64_t>(f)) + "=" + std::to_string(byte) + "\r\n";
-    }
-    std::ofstream(Path_, std::ios::binary) << text;
+    std::ofstream(Path_, std::ios::binary) << CalibrationPointsText(someOff, inUse);
   }
   ~TPointsFile() { std::filesystem::remove_all(Directory_); }
   TPointsFile(const TPointsFile&) = delete;

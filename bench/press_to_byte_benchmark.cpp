@@ -15,41 +15,11 @@
 #include <string>
 
 #include "ZETL_unit.h"
+#include "processor_line.h"
 #include "raw_line.h"
 #include "window_benchmark_main.h"
 
 namespace {
-
-// The tuning processor's end of the line.
-class TLine {
- public:
-  TLine() : Master(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC)) {
-    if (Master < 0 || ::grantpt(Master) != 0 || ::unlockpt(Master) != 0) return;
-    SlavePath = ::ptsname(Master);
-    // Held open by us, so the terminal stays up while the program closes and reopens it.
-    Slave = ::open(SlavePath.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-  }
-  ~TLine() {
-    if (Slave >= 0) ::close(Slave);
-    if (Master >= 0) ::close(Master);
-  }
-  TLine(const TLine&) = delete;
-  TLine& operator=(const TLine&) = delete;
-
-  bool Ready() const { return Master >= 0 && Slave >= 0; }
-
-  // The next byte that arrives, or -1 when none comes within a second.
-  int ReadByte() const {
-    pollfd in{Master, POLLIN, 0};
-    uint8_t byte = 0;
-    if (::poll(&in, 1, 1000) != 1 || ::read(Master, &byte, 1) != 1) return -1;
-    return byte;
-  }
-
-  const int Master;
-  int Slave = -1;
-  std::string SlavePath;
-};
 
 constexpr int SevenMegahertzByte = 0x55;
 

@@ -14,15 +14,13 @@ QString CalibrationNotUsedWarning(const TLoopController& loop) {
 
 QString OutsideSpanNote(const TLoopController& loop, int64_t hz) {
   if (!loop.CalibrationApplies()) return {};
-  const TCalibrationFit fit = loop.CalibrationFit();
-  const double f = static_cast<double>(hz);
-  const int32_t byte = CalibratedByte(fit, f).Byte;
-  const int32_t model = ModelByte(fit.Model, f);
-  if (!OutsidePointSpan(fit, f) || byte == model) return {};
+  const TCalibrationFit& fit = loop.CalibrationFit();
+  const std::optional<TExtrapolatedByte> bytes = ExtrapolatedByte(fit, static_cast<double>(hz));
+  if (!bytes) return {};
   return QString::fromStdString(OutsideSpanText(fit, ".", TLanguage::English)) +
          QStringLiteral(": the calibrated step %1 differs from the model's %2.")
-             .arg(byte)
-             .arg(model);
+             .arg(bytes->Calibrated)
+             .arg(bytes->Model);
 }
 
 QJsonObject CalibrationJson(const TLoopController& loop) {

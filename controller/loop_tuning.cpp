@@ -82,7 +82,8 @@ const TCalibrationFit& TLoopController::CalibrationFit() const {
 }
 
 void TLoopController::SetCalibration(TCalibrationSettings calibration) {
-  // A found peak alone leaves the fit as it is.
+  // The fit stands on the points alone: a reload or a switch that leaves them as they were
+  // keeps it (found peaks aside), as a fit of many points takes long.
   if (calibration.Points != Calibration_.Points) Fit_.reset();
   Calibration_ = std::move(calibration);
 }

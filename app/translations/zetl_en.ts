@@ -2,6 +2,25 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="cs_CZ">
 <context>
+    <name>TCalibrationPointsModel</name>
+    <message>
+        <source>Kmitočet</source>
+        <translation>Frequency</translation>
+    </message>
+    <message>
+        <source>Krok</source>
+        <translation>Step</translation>
+    </message>
+    <message>
+        <source>Rezonance modelu</source>
+        <translation>Model resonance</translation>
+    </message>
+    <message>
+        <source>Odchylka v krocích</source>
+        <translation>Residual in steps</translation>
+    </message>
+</context>
+<context>
     <name>TFORM1</name>
     <message>
         <source>ZETL Elektronicky laděná magnetická smyčková anténa</source>
@@ -370,22 +389,6 @@
         <translation>Calibration</translation>
     </message>
     <message>
-        <source>Kmitočet</source>
-        <translation>Frequency</translation>
-    </message>
-    <message>
-        <source>Krok</source>
-        <translation>Step</translation>
-    </message>
-    <message>
-        <source>Rezonance modelu</source>
-        <translation>Model resonance</translation>
-    </message>
-    <message>
-        <source>Chyba</source>
-        <translation>Error</translation>
-    </message>
-    <message>
         <source>Body kalibrace</source>
         <translation>Calibration points</translation>
     </message>
@@ -430,6 +433,10 @@
     <message>
         <source>Kalibrace je zapnutá, ale nelze ji použít; krok se počítá z modelu.</source>
         <translation>The calibration is switched on but cannot be used; the step comes from the model.</translation>
+    </message>
+    <message>
+        <source>: kalibrovaný krok %1 se liší od kroku modelu %2</source>
+        <translation>: the calibrated step %1 differs from the model&apos;s %2</translation>
     </message>
 </context>
 </TS>

@@ -401,6 +401,14 @@ bool OutsidePointSpan(const TCalibrationFit& fit, double frequencyHz) {
   return fit.Usable() && (frequencyHz < fit.LowestPointHz || frequencyHz > fit.HighestPointHz);
 }
 
+std::optional<TExtrapolatedByte> ExtrapolatedByte(const TCalibrationFit& fit, double frequencyHz) {
+  if (!OutsidePointSpan(fit, frequencyHz)) return std::nullopt;
+  const TExtrapolatedByte bytes{CalibratedByte(fit, frequencyHz).Byte,
+                                ModelByte(fit.Model, frequencyHz)};
+  if (bytes.Calibrated == bytes.Model) return std::nullopt;
+  return bytes;
+}
+
 std::optional<double> FitUncertaintySteps(const TCalibrationFit& fit, double frequencyHz) {
   const TCalibratedByte byte = CalibratedByte(fit, frequencyHz);
   if (std::isnan(byte.NeedF)) return std::nullopt;

@@ -118,6 +118,15 @@ int32_t ModelByte(const TBankPrior& model, double frequencyHz);
 // its byte is an extrapolation the operator should hear of when it differs from the model's.
 bool OutsidePointSpan(const TCalibrationFit& fit, double frequencyHz);
 
+// Where the fit's byte for frequencyHz is an extrapolation beyond the points' span that differs
+// from the model's byte: both bytes. None inside the span, for an unusable fit, or where the
+// two agree.
+struct TExtrapolatedByte {
+  int32_t Calibrated = 0;
+  int32_t Model = 0;
+};
+std::optional<TExtrapolatedByte> ExtrapolatedByte(const TCalibrationFit& fit, double frequencyHz);
+
 // How far the fit's capacitance may be off at the byte CalibratedByte gives for frequencyHz: one
 // standard deviation, in 4 pF steps. Nothing where CalibratedByte gives no byte.
 std::optional<double> FitUncertaintySteps(const TCalibrationFit& fit, double frequencyHz);

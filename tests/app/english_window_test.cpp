@@ -9,6 +9,7 @@
 #include <QMap>
 #include <QPushButton>
 #include <QStyleOptionComboBox>
+#include <QTableView>
 #include <QtTest>
 #include <cstdio>
 
@@ -232,6 +233,24 @@ class TEnglishWindowTest : public TWindowTest {
     const QString steps = Find<QLabel>(*fitted, "StepsSummary")->text();
     QVERIFY2(steps.startsWith(QStringLiteral("Steps (nominal -> fitted, pF): 4 -> ")),
              qPrintable(steps));
+    QCOMPARE(Find<QTableView>(*fitted, "CalibrationPoints")
+                 ->model()
+                 ->headerData(3, Qt::Horizontal)
+                 .toString(),
+             QStringLiteral("Residual in steps"));
+    Window.reset();
+
+    // A calculation beyond the points, where the calibrated step leaves the model's.
+    WriteSettingsFile("[Kalibrace]\r\n7030000=88\r\n14100000=15\r\nPouzit=1\r\n");
+    Window = OpenWindow();
+    Calculate(QStringLiteral("7"));
+    const QString beyond = Find<QLabel>(*Window->OpenTuningWindow(), "CalibrationStatus")->text();
+    QVERIFY2(QRegularExpression(QStringLiteral("^Outside the measured span 7.030-14.10 MHz: the "
+                                               "calibrated step 89 differs from the model's "
+                                               "\\d+\\.$"))
+                 .match(beyond)
+                 .hasMatch(),
+             qPrintable(beyond));
   }
 
   void keepsTheGeometryOfTheCzechWindow() {

@@ -6,7 +6,7 @@
 
 #include <QLabel>
 #include <QProcess>
-#include <QTableWidget>
+#include <QTableView>
 #include <QtTest>
 #include <memory>
 #include <vector>
@@ -44,7 +44,9 @@ class TSharedSettingsTest : public TWindowTest {
   // No port is needed here: a calculation's port step shows its box, which the fixture answers.
   TTuningWindow* OpenTuning() { return Window->OpenTuningWindow(); }
 
-  QTableWidget* Table() { return Find<QTableWidget>(*Window->TuningWindow(), "CalibrationPoints"); }
+  const QAbstractItemModel* Table() {
+    return Find<QTableView>(*Window->TuningWindow(), "CalibrationPoints")->model();
+  }
 
  private slots:
   void aPointStoredElsewhereShowsAndStays() {
@@ -59,7 +61,7 @@ class TSharedSettingsTest : public TWindowTest {
     QCOMPARE(add->exitCode(), 0);
     // The window sees the change by itself.
     QTRY_COMPARE(Table()->rowCount(), 1);
-    QCOMPARE(Table()->item(0, 0)->data(Qt::UserRole).toLongLong(), 3500000);
+    QCOMPARE(Table()->index(0, 0).data(Qt::UserRole).toLongLong(), 3500000);
 
     // A point of the window's own goes beside it; neither write removes the other's.
     QTest::mouseClick(Find<QPushButton>(*Window->TuningWindow(), "StorePoint"), Qt::LeftButton);

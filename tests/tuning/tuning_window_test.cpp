@@ -7,8 +7,9 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
-#include <QTableWidget>
+#include <QTableView>
 #include <QtTest>
+#include <algorithm>
 #include <cmath>
 
 #include "report_memo.h"
@@ -44,6 +45,18 @@ class TTuningWindowTest : public TWindowTest {
   }
 
   QString Shown(const char* label) { return Find<QLabel>(*Tuning(), label)->text(); }
+
+  QTableView* PointsView() { return Find<QTableView>(*Tuning(), "CalibrationPoints"); }
+  QString Cell(int row, int column) {
+    return PointsView()->model()->index(row, column).data().toString();
+  }
+
+  // Calculates khz, trims by steps and stores the point, as the operator does.
+  void StorePointAt(int khz, int steps = 0) {
+    Calculate(QString::number(khz), QStringLiteral("kHz"));
+    for (int i = 0; i < std::abs(steps); ++i) PressInTuning(steps > 0 ? "StepUp" : "StepDown");
+    PressInTuning("StorePoint");
+  }
 
   // Clicks a button of the tuning window; returns the boxes shown on the way.
   QStringList PressInTuning(const char* button) {
@@ -186,7 +199,7 @@ class TTuningWindowTest : public TWindowTest {
     const int byteAt14 = Window->Loop.Parameters().ControlByte - 2;
     for (int i = 0; i < 2; ++i) PressInTuning("StepDown");
     PressInTuning("StorePoint");
-    QCOMPARE(Find<QTableWidget>(*Tuning(), "CalibrationPoints")->rowCount(), 2);
+    QCOMPARE(Find<QTableView>(*Tuning(), "CalibrationPoints")->model()->rowCount(), 2);
     QTest::mouseClick(Reveal(Find<QCheckBox>(*Tuning(), "UseCalibration")), Qt::LeftButton);
     QVERIFY(Find<QLabel>(*Tuning(), "FitSummary")->text().startsWith(QStringLiteral("L = ")));
 
@@ -205,7 +218,7 @@ class TTuningWindowTest : public TWindowTest {
 
     Window.reset();
     Window = OpenWindow();
-    QCOMPARE(Find<QTableWidget>(*Tuning(), "CalibrationPoints")->rowCount(), 2);
+    QCOMPARE(Find<QTableView>(*Tuning(), "CalibrationPoints")->model()->rowCount(), 2);
     QVERIFY(Find<QCheckBox>(*Tuning(), "UseCalibration")->isChecked());
     QFile file(QStringLiteral("nastaveni.ini"));
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -231,10 +244,101 @@ class TTuningWindowTest : public TWindowTest {
     OpenWindowWithSimulator("[Kalibrace]\r\n7030000=88\r\n14100000=15\r\n2110=3\r\nPouzit=1\r\n");
     Calculate("7");
     QCOMPARE(Simulator->NextByte(5000), 89);  // the two points' line, not the model's 85
-    const auto* points = Find<QTableWidget>(*Tuning(), "CalibrationPoints");
-    QCOMPARE(points->item(0, 3)->text(), QStringLiteral("odporuje jiným bodům, vynechán"));
-    QVERIFY(!points->item(1, 3)->text().contains(QStringLiteral("vynechán")));
+    const QAbstractItemModel* points = Find<QTableView>(*Tuning(), "CalibrationPoints")->model();
+    QCOMPARE(points->index(0, 3).data().toString(),
+             QStringLiteral("odporuje jiným bodům, vynechán"));
+    QVERIFY(!points->index(1, 3).data().toString().contains(QStringLiteral("vynechán")));
+    // The fit stands on the other two, whose span 7 MHz lies just below.
+    QVERIFY2(
+        QRegularExpression(QStringLiteral("^Mimo změřený rozsah 7[.,]030–14[.,]10 MHz: "
+                                          "kalibrovaný krok 89 se liší od kroku modelu \\d+\\.$"))
+            .match(Shown("CalibrationStatus"))
+            .hasMatch(),
+        qPrintable(Shown("CalibrationStatus")));
+  }
+
+  // Each point's residual is in steps, signed, beside the points the fit leaves out; one
+  // stored two steps off its neighbours lies further from the fit than they do.
+  void theResidualsAreInSteps() {
+    OpenWindowWithSimulator();
+    for (int khz : {7000, 7100, 7200}) StorePointAt(khz);
+    StorePointAt(7050, +2);
+    QCOMPARE(PointsView()->model()->headerData(3, Qt::Horizontal).toString(),
+             QStringLiteral("Odchylka v krocích"));
+    const QRegularExpression steps(QStringLiteral("^[+-]\\d+[.,]\\d\\d$"));
+    QList<double> residuals;
+    for (int row = 0; row < 4; ++row) {
+      const QString text = Cell(row, 3);
+      QVERIFY2(steps.match(text).hasMatch(), qPrintable(text));
+      residuals << std::abs(QString(text).replace(u',', u'.').toDouble());
+    }
+    // Rows by rising frequency: 7, 7.05 (the one off), 7.1, 7.2 MHz.
+    for (int row : {0, 2, 3}) QVERIFY2(residuals[row] < residuals[1], qPrintable(Cell(row, 3)));
+    QVERIFY(residuals[1] >= 0.5);
+  }
+
+  // Beyond the measured points the calibrated byte is an extrapolation: where it leaves the
+  // model's, the status line says so while the last calculation lies there.
+  void aByteBeyondThePointsSpanIsSaid() {
+    OpenWindowWithSimulator("[Kalibrace]\r\n7030000=88\r\n14100000=15\r\n");
+    Calculate("7");
+    const int model = Window->Loop.Parameters().ControlByte;
     QVERIFY(Shown("CalibrationStatus").isEmpty());
+    QTest::mouseClick(Reveal(Find<QCheckBox>(*Tuning(), "UseCalibration")), Qt::LeftButton);
+    Calculate("7");
+    const int calibrated = Window->Loop.Parameters().ControlByte;
+    QVERIFY2(calibrated != model, "the points should move the byte at 7 MHz");
+    const QRegularExpression outside(
+        QStringLiteral("^Mimo změřený rozsah 7[.,]030–14[.,]10 MHz: kalibrovaný krok %1 se liší "
+                       "od kroku modelu \\d+\\.$")
+            .arg(calibrated));
+    QVERIFY2(outside.match(Shown("CalibrationStatus")).hasMatch(),
+             qPrintable(Shown("CalibrationStatus")));
+    Calculate("10");
+    QVERIFY2(Shown("CalibrationStatus").isEmpty(), qPrintable(Shown("CalibrationStatus")));
+    Calculate("7");
+    QVERIFY(!Shown("CalibrationStatus").isEmpty());
+    QTest::mouseClick(Reveal(Find<QCheckBox>(*Tuning(), "UseCalibration")), Qt::LeftButton);
+    QVERIFY2(Shown("CalibrationStatus").isEmpty(), qPrintable(Shown("CalibrationStatus")));
+  }
+
+  // A file of 10,000 points lists every one; the selected point stays selected when a new
+  // point moves it down a row, and is the one removed.
+  void tenThousandPointsListAndTheSelectedOneIsRemoved() {
+    QByteArray points = "[Kalibrace]\r\n";
+    QList<qint64> frequencies;
+    for (int i = 0; i < 10'000; ++i) {
+      const qint64 hz = std::llround(4.2e6 * std::pow(30e6 / 4.2e6, i / 9'999.0));
+      const double need = 1 / (4 * M_PI * M_PI * double(hz) * double(hz) * 1.55e-6) / 4e-12;
+      points += QByteArray::number(hz) + '=' +
+                QByteArray::number(std::clamp(std::lround(need) - 4, 0L, 255L)) + "\r\n";
+      frequencies << hz;
+    }
+    OpenWindowWithSimulator(points);
+    QTableView* view = PointsView();
+    Reveal(view);
+    const QAbstractItemModel* model = view->model();
+    QCOMPARE(model->rowCount(), 10'000);
+    for (int row : {0, 4'321, 9'999})
+      QCOMPARE(model->index(row, 0).data(Qt::UserRole).toLongLong(), frequencies[row]);
+
+    const QModelIndex chosen = model->index(4'321, 0);
+    view->scrollTo(chosen);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(chosen).center());
+    StorePointAt(3000);  // below every other: each row moves down one
+    QCOMPARE(model->rowCount(), 10'001);
+    const QModelIndexList selected = view->selectionModel()->selectedRows();
+    QCOMPARE(selected.size(), 1);
+    QCOMPARE(selected.first().row(), 4'322);
+
+    PressInTuning("RemovePoint");
+    QCOMPARE(model->rowCount(), 10'000);
+    QFile file(QStringLiteral("nastaveni.ini"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray stored = file.readAll();
+    QVERIFY(!stored.contains("\n" + QByteArray::number(frequencies[4'321]) + '='));
+    QVERIFY(stored.contains("\n3000000="));
+    QVERIFY(stored.contains("\n" + QByteArray::number(frequencies[4'322]) + '='));
   }
 
   void everyControlIsReachableByTab() {
