@@ -36,6 +36,11 @@ void PrintCalibration(const TLoopController& loop) {
       << "\n";
   for (const std::string& entry : loop.Calibration().InvalidEntries)
     out << "ignored line in [Kalibrace]: " << QString::fromStdString(entry) << "\n";
+  // Apart from the points: each says where its byte resonates, near its frequency only.
+  for (const TFoundResonance& peak : loop.Calibration().Found)
+    out << "found by a search: " << peak.FrequencyHz << " Hz  byte " << peak.Byte << "\n";
+  for (const std::string& entry : loop.Calibration().FoundInvalidEntries)
+    out << "ignored line in [Nalezeno]: " << QString::fromStdString(entry) << "\n";
 }
 
 int Usage() {

@@ -50,6 +50,11 @@ QJsonObject CalibrationJson(const TLoopController& loop) {
       {"points_fitted",
        fit.Usable() ? QJsonValue(static_cast<qint64>(PointsStoodOn(fit))) : QJsonValue()},
       {"worst_residual_steps", figure(fit.WorstResidualSteps)}};
+  QJsonArray found;
+  for (const TFoundResonance& peak : loop.Calibration().Found)
+    found.append(
+        QJsonObject{{"frequency_hz", static_cast<qint64>(peak.FrequencyHz)}, {"byte", peak.Byte}});
+  json.insert("found", found);
   if (fit.Usable() && fit.Caution != TCalibrationFit::TCaution::None)
     json.insert("caution", QString::fromUtf8(Text(fit.Caution, TLanguage::English)));
   if (!fit.Usable())

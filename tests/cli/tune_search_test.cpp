@@ -214,6 +214,12 @@ class TuneSearchTest : public QObject {
     QCOMPARE(tuning.value("nearest_byte").toInt(-1), BestByte);
     QVERIFY2(std::abs(tuning.value("offset_hz").toDouble(1e9)) < 1,
              qPrintable(QString::number(tuning.value("offset_hz").toDouble())));
+    const auto list = StartZetl(Directory->path(), {"calibrate", "list"});
+    QVERIFY(list->waitForFinished(30000));
+    const QString listed = QString::fromUtf8(list->readAllStandardOutput());
+    QVERIFY2(
+        listed.contains(QStringLiteral("found by a search: %1 Hz  byte %2").arg(hz).arg(BestByte)),
+        qPrintable(listed));
   }
 
   // With points at the loop's truly best bytes over 60, 40, 30 and 20 m in use, the fitted

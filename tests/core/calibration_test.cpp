@@ -169,7 +169,8 @@ TEST(CalibrationFitTest, SameByteAtSeveralFrequenciesTakesTheirMean) {
 }
 
 // Points no real loop can give (here a fixed capacitance 30 pF below zero, on three bands) are
-// not extrapolated from: the fit is the model's loop, and says why.
+// not extrapolated from: the fit is the model's loop, its inductance scaled so that the points'
+// mean capacitance stays as they say, and it says why.
 TEST(CalibrationFitTest, APhysicallyAbsurdFitStaysTheModelAndSaysWhy) {
   const TTrueLoop impossible{ModelInductance(), -30 * pF};
   const std::vector<TCalibrationPoint> points =
@@ -177,7 +178,8 @@ TEST(CalibrationFitTest, APhysicallyAbsurdFitStaysTheModelAndSaysWhy) {
   const TCalibrationFit fit = FitCalibration(points, TBankPrior{ModelInductance(), 0.0});
   ASSERT_TRUE(fit.Usable());
   EXPECT_EQ(fit.Caution, TCalibrationFit::TCaution::NegativeFixedCapacitance);
-  EXPECT_EQ(fit.InductanceH, ModelInductance());
+  EXPECT_NEAR(fit.InductanceH, ModelInductance(), 0.1 * ModelInductance());
+  EXPECT_LT(fit.InductanceH, ModelInductance());  // less fixed capacitance: a higher resonance
   EXPECT_EQ(fit.FixedCapacitanceF, 0);
 }
 
