@@ -67,7 +67,7 @@ class TuneCommandTest : public QObject {
                                     << "--span takes a whole number from 1 to 255";
     QTest::newRow("settle too long")
         << f40 << false << QString() << QStringList{"--settle", "10001"} << 2
-        << "--settle takes a whole number from 0 to 10000";
+        << "--settle takes a whole number from 1 to 10000";
     QTest::newRow("an argument") << f40 << false << QString() << QStringList{"7MHz"} << 2
                                  << "tune takes no arguments";
     QTest::newRow("a bad address") << f40 << false << QString() << QStringList{"--rig", "a:b:c"}
