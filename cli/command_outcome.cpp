@@ -15,7 +15,7 @@ struct TOutcomeRow {
 };
 
 // In the order of TOutcome. The words are an interface: scripts branch on them.
-constexpr std::array<TOutcomeRow, 20> Outcomes{{
+constexpr std::array<TOutcomeRow, OutcomeCount> Outcomes{{
     {TOutcome::Done, "done", ExitDone},
     {TOutcome::ClearPeak, "clear_peak", ExitDone},
     {TOutcome::OutOfRange, "out_of_range", ExitRefused},
@@ -41,7 +41,7 @@ constexpr std::array<TOutcomeRow, 20> Outcomes{{
 constexpr bool InOrder() {
   for (size_t i = 0; i < Outcomes.size(); ++i)
     if (static_cast<size_t>(Outcomes[i].Outcome) != i) return false;
-  return Outcomes.back().Outcome == TOutcome::SettingsNotWritten;
+  return true;
 }
 static_assert(InOrder(), "one row per outcome, in the order of TOutcome");
 

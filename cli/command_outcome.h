@@ -31,6 +31,9 @@ enum class TOutcome {
   OutputFailed,        // the results could not be written to standard output
   SettingsNotWritten,  // the settings file refused the change: nothing was written
 };
+// The outcomes are 0 to OutcomeCount - 1; a new one goes before SettingsNotWritten or moves
+// this.
+inline constexpr int OutcomeCount = static_cast<int>(TOutcome::SettingsNotWritten) + 1;
 
 // The snake_case word of the outcome, as --json names it.
 std::string_view OutcomeWord(TOutcome outcome);
