@@ -91,8 +91,10 @@ TOutcome RigFrequency(TRigLink& link, const TRigAddress& address, int64_t& hz) {
   wait.exec();
   QObject::disconnect(polled);
   QObject::disconnect(state);
-  if (outcome == TOutcome::Done) hz = *polledHz;
-  return outcome;
+  if (outcome != TOutcome::Done) return outcome;
+  if (!polledHz) return TOutcome::RigUnreachable;  // the wait ended without a word from the link
+  hz = *polledHz;
+  return TOutcome::Done;
 }
 
 // What the search came to, on standard error, unless it found its peak.
