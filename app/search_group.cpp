@@ -79,6 +79,8 @@ TSearchGroup::TSearchGroup(zetl::TLoopController& loop, zetl::TResonanceSearcher
   });
   Listening = Loop.ListenToLine([this](const zetl::TLineByte& byte) { OnLineByte(byte); });
   ShowBank();
+  ReadSettings();
+  ShowSentence(QString(), false);
 }
 
 void TSearchGroup::ShowBank() {
@@ -95,7 +97,18 @@ void TSearchGroup::ShowBank() {
   Plot->ShowSwr(readout->FrequencyHz, readout->Q, curves);
 }
 
-zetl::TSearchSettings TSearchGroup::Settings() const { return Loop.SearchSettings(); }
+zetl::TSearchSettings TSearchGroup::ReadSettings() {
+  const zetl::TCheckedSearchSettings checked = Loop.CheckedSearchSettings();
+  SettingsProblems_.clear();
+  for (const zetl::TSearchSettingProblem& problem : checked.Problems)
+    SettingsProblems_ << tr("%1=%2 v [Hledani] není celé číslo od %3 do %4, hledání proto "
+                            "použije %5.")
+                             .arg(Text(problem.Name), Text(problem.Written))
+                             .arg(problem.Lowest)
+                             .arg(problem.Highest)
+                             .arg(problem.Used);
+  return checked.Settings;
+}
 
 // The rig's frequency, PTT and S-meter come through the following's link to rigctld.
 void TSearchGroup::StartSearch() {
@@ -106,7 +119,7 @@ void TSearchGroup::StartSearch() {
     AskedToFollow_ = true;
     return;
   }
-  const zetl::TBankByte forecast = Searcher.Start(*hz, Settings());
+  const zetl::TBankByte forecast = Searcher.Start(*hz, ReadSettings());
   if (!forecast.Done())
     return ShowSentence(zetl::app::Sentence(zetl::app::LocalText(forecast)), true);
   Plot->StartProbes(static_cast<double>(*hz));
@@ -171,6 +184,9 @@ void TSearchGroup::OnLineByte(const zetl::TLineByte& byte) {
 
 void TSearchGroup::ShowSentence(const QString& text, bool fault) {
   AskedToFollow_ = false;
-  Sentence->setText(text);
-  Sentence->setStyleSheet(fault ? QStringLiteral("color: #b00000;") : QString());
+  QStringList lines = SettingsProblems_;
+  if (!text.isEmpty()) lines.prepend(text);
+  Sentence->setText(lines.join(u'\n'));
+  Sentence->setStyleSheet(fault || !SettingsProblems_.isEmpty() ? QStringLiteral("color: #b00000;")
+                                                                : QString());
 }

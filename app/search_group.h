@@ -35,9 +35,11 @@ class TSearchGroup : public QGroupBox {
   void OnProbed(int32_t byte, double resonanceHz, double db);
   void OnFinished(zetl::TSearchOutcome outcome);
   void OnLineByte(const zetl::TLineByte& byte);
+  // The sentence, under it the values of [Hledani] that could not be used.
   void ShowSentence(const QString& text, bool fault);
-  // The [Hledani] settings as the file holds them now.
-  zetl::TSearchSettings Settings() const;
+  // The [Hledani] settings as the file holds them now; keeps the values that could not be
+  // used for the sentence.
+  zetl::TSearchSettings ReadSettings();
 
   zetl::TLoopController& Loop;
   zetl::TResonanceSearcher& Searcher;
@@ -45,6 +47,7 @@ class TSearchGroup : public QGroupBox {
   zetl::TLineByteListening Listening;
   bool Learning_ = false;       // the running search was started by a retune
   bool AskedToFollow_ = false;  // the sentence asks the operator to follow the rig
+  QStringList SettingsProblems_;
 
   QPushButton* Find = nullptr;
   QPushButton* StopButton = nullptr;

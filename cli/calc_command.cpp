@@ -1,6 +1,5 @@
 // zetl calc FREQUENCY: the window's calculation, printed as text or JSON, and optionally sent.
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTextStream>
 #include <cmath>
@@ -12,7 +11,6 @@
 #include "commands.h"
 #include "error_text.h"
 #include "errors.h"
-#include "exit_status.h"
 #include "frequency_text.h"
 #include "number_text.h"
 #include "readout_text.h"
@@ -150,16 +148,16 @@ std::optional<double> PowerOption(const QCommandLineParser& parser, const TOptio
   return powerW;
 }
 
-// The window's calculation at the frequency argument text; false, with the error printed, when
-// it is refused.
-bool Calculate(TLoopController& loop, const TFrequencyText& frequency, const QString& text) {
+// The window's calculation at the frequency argument text: Done, or how it was refused with the
+// error printed.
+TOutcome Calculate(TLoopController& loop, const TFrequencyText& frequency, const QString& text) {
   const auto& p = loop.Parameters();
   const TCommandResult result = frequency.Status == TFrequencyText::TStatus::TooLarge
                                     ? TCommandResult{TCommandStatus::OutOfRange, {}}
                                     : loop.CalculateHz(frequency.Hz);
   if (result.Status == TCommandStatus::OutOfRange) {
     PrintError("The frequency " + text + " lies outside the limits: " + LimitsText(p) + ".");
-    return false;
+    return TOutcome::OutOfRange;
   }
   if (!result.Done()) {
     // A diameter of zero or less faults in the arithmetic; say what is wrong with the loop.
@@ -168,14 +166,15 @@ bool Calculate(TLoopController& loop, const TFrequencyText& frequency, const QSt
                                             Text(result, TLanguage::English)) +
                          " (" + LimitsText(p) + ")."
                    : QString::fromStdString(Text(NoInductanceOf(p), TLanguage::English)) + ".");
-    return false;
+    return TOutcome::CalculationFailed;
   }
-  return true;
+  return TOutcome::Done;
 }
 
-void PrintResults(const QCommandLineParser& parser, const TOptions& options,
-                  const TLoopController& loop, const TStartupFill& fill, double powerW,
-                  TLanguage language) {
+// The results as text on standard output, or for --json as the object returned.
+QJsonObject PrintResults(const QCommandLineParser& parser, const TOptions& options,
+                         const TLoopController& loop, const TStartupFill& fill, double powerW,
+                         TLanguage language) {
   const auto& p = loop.Parameters();
   const std::optional<TTuningReadout> readout = ReadoutOf(loop, powerW);
   if (parser.isSet(options.Json)) {
@@ -185,7 +184,7 @@ void PrintResults(const QCommandLineParser& parser, const TOptions& options,
     json.insert("knowledge", QString::fromUtf8(KnowledgeName(loop.ReadoutKnowledge()).data()));
     json.insert("calibration", CalibrationJson(loop));
     json.insert("line", LineJson(loop));
-    QTextStream(stdout) << QJsonDocument(json).toJson(QJsonDocument::Indented);
+    return json;
   } else {
     PrintText(p, SelectorTexts(p, fill, language), language);
     if (readout) PrintReadout(*readout, loop.ReadoutKnowledge(), language);
@@ -194,34 +193,36 @@ void PrintResults(const QCommandLineParser& parser, const TOptions& options,
                                                                     loop.DevicePath(), language))
                           << "\n";
   }
+  return {};
 }
 
 }  // namespace
 
-int RunCalc(const QCommandLineParser& parser, const TOptions& options, const QStringList& args,
-            TLanguage language) {
+TCommandEnd RunCalc(const QCommandLineParser& parser, const TOptions& options,
+                    const QStringList& args, TLanguage language) {
   if (args.size() != 1) {
     PrintError(QStringLiteral("calc takes one FREQUENCY. See zetl --help."));
-    return ExitUsage;
+    return TOutcome::Usage;
   }
   using TStatus = TFrequencyText::TStatus;
   const TFrequencyText frequency = ParseFrequencyArgument(args.first());
   if (frequency.Status == TStatus::NotANumber || frequency.Status == TStatus::NotWholeHertz)
-    return ExitUsage;
+    return TOutcome::Usage;
   const std::optional<double> powerW = PowerOption(parser, options);
-  if (!powerW) return ExitUsage;
+  if (!powerW) return TOutcome::Usage;
 
   TLoopController loop;
   TStartupFill fill;
-  if (!LoadLoop(loop, SettingsPath(parser, options), fill)) return ExitUsage;
-  if (!Calculate(loop, frequency, args.first())) return ExitRefused;
+  if (!LoadLoop(loop, SettingsPath(parser, options), fill)) return TOutcome::SettingsUnreadable;
+  if (const TOutcome refused = Calculate(loop, frequency, args.first()); refused != TOutcome::Done)
+    return refused;
   if (const QString warning = CalibrationNotUsedWarning(loop); !warning.isEmpty())
     PrintError(warning);
   if (const QString note = OutsideSpanNote(loop, frequency.Hz); !note.isEmpty()) PrintError(note);
-  PrintResults(parser, options, loop, fill, *powerW, language);
+  QJsonObject result = PrintResults(parser, options, loop, fill, *powerW, language);
 
-  if (parser.isSet(options.Send)) return SendOnConfiguredPort(loop, language);
-  return ExitDone;
+  if (parser.isSet(options.Send)) return {SendOnConfiguredPort(loop, language), result};
+  return {TOutcome::Done, result};
 }
 
 }  // namespace zetl::cli

@@ -1,11 +1,11 @@
 // zetl calibrate list|add FREQUENCY BYTE|remove FREQUENCY|on|off: the calibration points in
 // the settings file, kept as the window keeps them.
+#include <QJsonArray>
 #include <QTextStream>
 
 #include "calibration_json.h"
 #include "calibration_text.h"
 #include "commands.h"
-#include "exit_status.h"
 
 namespace zetl::cli {
 
@@ -43,16 +43,30 @@ void PrintCalibration(const TLoopController& loop) {
     out << "ignored line in [Nalezeno]: " << QString::fromStdString(entry) << "\n";
 }
 
-int Usage() {
+TOutcome Usage() {
   PrintError(QStringLiteral(
       "calibrate takes list, add FREQUENCY BYTE, remove FREQUENCY, on or off. See zetl --help."));
-  return ExitUsage;
+  return TOutcome::Usage;
 }
 
-// Makes the action's change to the settings file and lists the calibration as it is then;
-// returns the exit status.
-int Change(TLoopController& loop, const QString& action, std::optional<int64_t> hz,
-           std::optional<int32_t> byte) {
+// For --json: the calibration as it is, the lines of [Kalibrace] no point was read from, and
+// the point an add replaced (null when it replaced none).
+QJsonObject CalibrationResult(const TLoopController& loop, std::optional<int64_t> hz,
+                              std::optional<int32_t> replaced, std::optional<int32_t> byte) {
+  QJsonArray ignored;
+  for (const std::string& entry : loop.Calibration().InvalidEntries)
+    ignored.append(QString::fromStdString(entry));
+  const QJsonValue point = replaced ? QJsonObject{{"frequency_hz", static_cast<qint64>(*hz)},
+                                                  {"old_byte", *replaced},
+                                                  {"new_byte", *byte}}
+                                    : QJsonValue();
+  return {{"calibration", CalibrationJson(loop)}, {"ignored_lines", ignored}, {"replaced", point}};
+}
+
+// Makes the action's change to the settings file and lists the calibration as it is then, as
+// text or for --json as the result.
+TCommandEnd Change(TLoopController& loop, const QString& action, std::optional<int64_t> hz,
+                   std::optional<int32_t> byte, bool json) {
   // A point at a stored frequency takes its place: say which byte went.
   std::optional<int32_t> replaced;
   if (action == "add")
@@ -64,17 +78,18 @@ int Change(TLoopController& loop, const QString& action, std::optional<int64_t> 
   if (action == "remove") written = loop.RemoveCalibrationPoint(*hz);
   if (action == "on" || action == "off") written = loop.UseCalibration(action == "on");
   if (!written.Done()) return SettingsNotWritten(written);
+  if (json) return {TOutcome::Done, CalibrationResult(loop, hz, replaced, byte)};
   if (replaced)
     QTextStream(stdout) << "replaced: " << *hz << " Hz  byte " << *replaced << " -> byte " << *byte
                         << "\n";
   PrintCalibration(loop);
-  return ExitDone;
+  return TOutcome::Done;
 }
 
 }  // namespace
 
-int RunCalibrate(const QCommandLineParser& parser, const TOptions& options, const QStringList& args,
-                 TLanguage /*language: its lines are English*/) {
+TCommandEnd RunCalibrate(const QCommandLineParser& parser, const TOptions& options,
+                         const QStringList& args, TLanguage /*language: its lines are English*/) {
   if (args.isEmpty()) return Usage();
   const QString action = args.first();
   const std::size_t expected = action == "add" ? 3 : action == "remove" ? 2 : 1;
@@ -92,7 +107,7 @@ int RunCalibrate(const QCommandLineParser& parser, const TOptions& options, cons
       if (frequency.Status == TFrequencyText::TStatus::Hertz ||
           frequency.Status == TFrequencyText::TStatus::TooLarge)
         PrintError("'" + args[1] + "' is no frequency a loop can have.");
-      return ExitUsage;
+      return TOutcome::Usage;
     }
     hz = frequency.Hz;
   }
@@ -101,23 +116,23 @@ int RunCalibrate(const QCommandLineParser& parser, const TOptions& options, cons
     byte = ParseByte(args[2].toStdString());
     if (!byte) {
       PrintError("'" + args[2] + "' is no byte: give 0 to 255, or 0x00 to 0xff.");
-      return ExitUsage;
+      return TOutcome::Usage;
     }
   }
 
   const std::string path = SettingsPath(parser, options);
   TLoopController loop;
   TStartupFill fill;
-  if (!LoadLoop(loop, path, fill)) return ExitUsage;
+  if (!LoadLoop(loop, path, fill)) return TOutcome::SettingsUnreadable;
 
   // A point outside the limits is a typo: in the fit it would pull the line off every band.
   const TAntennaParameters& p = loop.Parameters();
   if (action == "add" && (tooLarge || *hz < p.LowerFrequencyLimit || *hz > p.UpperFrequencyLimit)) {
     PrintError("The frequency " + args[1] + " lies outside the limits: " + LimitsText(p) + ".");
-    return ExitRefused;
+    return TOutcome::OutOfRange;
   }
 
-  return Change(loop, action, hz, byte);
+  return Change(loop, action, hz, byte, parser.isSet(options.Json));
 }
 
 }  // namespace zetl::cli

@@ -1,6 +1,7 @@
 #include "command_line.h"
 
 #include <QCoreApplication>
+#include <QJsonDocument>
 #include <QRegularExpression>
 #include <QTextStream>
 #include <algorithm>
@@ -13,7 +14,6 @@
 #include <string_view>
 
 #include "commands.h"
-#include "exit_status.h"
 #include "language_settings.h"
 #include "settings.h"
 
@@ -23,21 +23,23 @@ namespace {
 
 struct TCommand {
   const char* Synopsis;
-  std::function<int(const QCommandLineParser&, const TOptions&, const QStringList&, TLanguage)> Run;
+  std::function<TCommandEnd(const QCommandLineParser&, const TOptions&, const QStringList&,
+                            TLanguage)>
+      Run;
 };
 
 // Every option once, in the order of the help: the command words it goes with (none named:
 // every command), and whether it asks for a command rather than the window.
 struct TOptionUse {
   QCommandLineOption TOptions::*Option;
-  std::array<std::string_view, 2> Commands;
+  std::array<std::string_view, 3> Commands;
   bool CommandOnly;
 };
 
 constexpr std::array<TOptionUse, 10> OptionUses{{
     {&TOptions::Settings, {}, false},  // the window refuses it with a sentence of its own
     {&TOptions::Send, {"calc"}, true},
-    {&TOptions::Json, {"calc", "tune"}, true},
+    {&TOptions::Json, {"calc", "calibrate", "tune"}, true},
     {&TOptions::Power, {"calc"}, true},
     {&TOptions::Rig, {"follow", "tune"}, false},
     {&TOptions::Settle, {"tune"}, true},
@@ -53,6 +55,11 @@ bool GoesWith(const TOptionUse& use, const QString& word) {
     return !command.empty() &&
            word == QLatin1String(command.data(), static_cast<qsizetype>(command.size()));
   });
+}
+
+const TOptionUse& UseOf(QCommandLineOption TOptions::*option) {
+  return *std::find_if(OptionUses.begin(), OptionUses.end(),
+                       [&](const TOptionUse& use) { return use.Option == option; });
 }
 
 const std::map<QString, TCommand>& Commands() {
@@ -102,57 +109,57 @@ std::optional<QString> NegativeValue(const QStringList& arguments) {
   return std::nullopt;
 }
 
-int ParseError(const QCommandLineParser& parser) {
+TCommandEnd ParseError(const QCommandLineParser& parser) {
   if (const auto value = NegativeValue(QCoreApplication::arguments())) {
     PrintError("'" + *value +
                "' is a negative value, which no command takes; a value that begins with - "
                "must follow --.");
-    return ExitUsage;
+    return TOutcome::Usage;
   }
   PrintError(parser.errorText() + " See zetl --help.");
-  return ExitUsage;
+  return TOutcome::Usage;
 }
 
-int Run(const QCommandLineParser& parser, const TOptions& options, const QCommandLineOption& help,
-        const QCommandLineOption& version) {
+TCommandEnd Run(const QCommandLineParser& parser, const TOptions& options,
+                const QCommandLineOption& help, const QCommandLineOption& version) {
   if (parser.isSet(help)) {
     // Qt names the program as it was called; the help names it as it is installed.
     QString text = parser.helpText();
     text.replace(0, text.indexOf(u'\n'),
                  QStringLiteral("Usage: zetl [options] [command] [arguments]"));
     QTextStream(stdout) << text;
-    return ExitDone;
+    return TOutcome::Done;
   }
   if (parser.isSet(version)) {
     QTextStream(stdout) << "zetl " << ZETL_VERSION << "\n";
-    return ExitDone;
+    return TOutcome::Done;
   }
 
   QStringList args = parser.positionalArguments();
   if (args.isEmpty()) {
     PrintError(QStringLiteral("A command is missing. See zetl --help."));
-    return ExitUsage;
+    return TOutcome::Usage;
   }
   const QString word = args.takeFirst();
   const auto command = Commands().find(word);
   if (command == Commands().end()) {
     PrintError("Unknown command '" + word + "'. See zetl --help.");
-    return ExitUsage;
+    return TOutcome::Usage;
   }
   for (const TOptionUse& use : OptionUses) {
     const QCommandLineOption& option = options.*use.Option;
     if (parser.isSet(option) && !GoesWith(use, word)) {
       PrintError("The option --" + option.names().first() + " does not go with " + word + ".");
-      return ExitUsage;
+      return TOutcome::Usage;
     }
   }
   // A named file that is missing or no file would otherwise give the defaults in silence.
   if (parser.isSet(options.Settings) &&
       !CheckSettingsFile(parser.value(options.Settings).toStdString(), true))
-    return ExitUsage;
+    return TOutcome::SettingsUnreadable;
   const std::optional<TLanguage> language =
       LanguageOption(parser, options, SettingsPath(parser, options));
-  if (!language) return ExitUsage;
+  if (!language) return TOutcome::Usage;
   return command->second.Run(parser, options, args, *language);
 }
 
@@ -181,6 +188,20 @@ struct TParser {
     return std::none_of(OptionUses.begin(), OptionUses.end(), [&](const TOptionUse& use) {
       return use.CommandOnly && Parser.isSet(Options.*use.Option);
     });
+  }
+
+  // Whether the run ends in one JSON object: --json was given, and the command word, when
+  // there is one, takes it. A command line that did not parse has no word to ask, so --json
+  // among its arguments decides alone.
+  bool OwesJson(const QStringList& arguments) const {
+    if (!Parsed) {
+      const qsizetype end = arguments.indexOf(QStringLiteral("--"));
+      return arguments.mid(1, end < 0 ? -1 : end - 1).contains(QStringLiteral("--json"));
+    }
+    if (Parser.isSet(Help) || Parser.isSet(Version) || !Parser.isSet(Options.Json)) return false;
+    const QStringList words = Parser.positionalArguments();
+    return words.isEmpty() || !Commands().contains(words.first()) ||
+           GoesWith(UseOf(&TOptions::Json), words.first());
   }
 };
 
@@ -239,8 +260,12 @@ int RunCommandLine(int argc, char* argv[]) {
   QCoreApplication::setApplicationVersion(QStringLiteral(ZETL_VERSION));
 
   const TParser parsed(QCoreApplication::arguments());
-  if (!parsed.Parsed) return ParseError(parsed.Parser);
-  return FinishOutput(Run(parsed.Parser, parsed.Options, parsed.Help, parsed.Version));
+  const TCommandEnd end = parsed.Parsed
+                              ? Run(parsed.Parser, parsed.Options, parsed.Help, parsed.Version)
+                              : ParseError(parsed.Parser);
+  if (parsed.OwesJson(QCoreApplication::arguments()))
+    QTextStream(stdout) << QJsonDocument(EndJson(end)).toJson(QJsonDocument::Compact) << "\n";
+  return FinishOutput(ExitStatusOf(end.Outcome));
 }
 
 }  // namespace zetl::cli

@@ -54,23 +54,23 @@ QString RetuneLine(const TLoopController& loop, qint64 hz) {
 
 }  // namespace
 
-int RunFollow(const QCommandLineParser& parser, const TOptions& options, const QStringList& args,
-              TLanguage /*language: its lines are English*/) {
+TCommandEnd RunFollow(const QCommandLineParser& parser, const TOptions& options,
+                      const QStringList& args, TLanguage /*language: its lines are English*/) {
   if (!args.isEmpty()) {
     PrintError(QStringLiteral("follow takes no arguments. See zetl --help."));
-    return ExitUsage;
+    return TOutcome::Usage;
   }
   const std::string path = SettingsPath(parser, options);
   TLoopController loop;
   TStartupFill fill;
-  if (!LoadLoop(loop, path, fill)) return ExitUsage;
+  if (!LoadLoop(loop, path, fill)) return TOutcome::SettingsUnreadable;
   TFollowSettings settings = LoadFollowSettings(path);
   const std::optional<TRigAddress> address = RigAddressOption(parser, options, path);
-  if (!address) return ExitUsage;
+  if (!address) return TOutcome::Usage;
   settings.Address = *address;
   if (!CatchTerminationSignals()) {
     PrintError(QStringLiteral("Cannot catch SIGINT and SIGTERM."));
-    return ExitUsage;
+    return TOutcome::Usage;
   }
 
   TRigLink link;
@@ -96,7 +96,7 @@ int RunFollow(const QCommandLineParser& parser, const TOptions& options, const Q
   const int status = QCoreApplication::exec();
   follower.Stop();
   loop.Release();
-  return status;
+  return status == ExitOutputFailure ? TOutcome::OutputFailed : TOutcome::Done;
 }
 
 }  // namespace zetl::cli

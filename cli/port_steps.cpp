@@ -2,7 +2,6 @@
 
 #include "command_output.h"
 #include "command_status_text.h"
-#include "exit_status.h"
 
 namespace zetl::cli {
 
@@ -19,20 +18,20 @@ bool OpenConfiguredPort(TLoopController& loop, TLanguage language) {
   return false;
 }
 
-int SendOnConfiguredPort(TLoopController& loop, TLanguage language) {
-  if (!OpenConfiguredPort(loop, language)) return ExitPortFailure;
+TOutcome SendOnConfiguredPort(TLoopController& loop, TLanguage language) {
+  if (!OpenConfiguredPort(loop, language)) return TOutcome::PortUnavailable;
   const TCommandResult sent = loop.SendControlByte();
   if (sent.Status == TCommandStatus::SendFailed) {
     PrintError(QString::fromStdString(
         "The byte was not sent: " + Text(*sent.Cause, TLanguage::English) + "."));
-    return ExitPortFailure;
+    return TOutcome::SendFailed;
   }
   if (!sent.Done()) {
     PrintError(QString::fromStdString("The byte was not sent: " + loop.DevicePath() +
                                       " did not take it within the time-out."));
-    return ExitPortFailure;
+    return TOutcome::SendFailed;
   }
-  return ExitDone;
+  return TOutcome::Done;
 }
 
 }  // namespace zetl::cli

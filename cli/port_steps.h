@@ -1,6 +1,7 @@
 // The port steps of the commands that put a byte on the line.
 #pragma once
 
+#include "command_outcome.h"
 #include "language.h"
 #include "loop_controller.h"
 
@@ -15,7 +16,7 @@ void PrintPortCause(const TCommandResult& result, TLanguage language);
 bool OpenConfiguredPort(TLoopController& loop, TLanguage language);
 
 // The port step of a command line send: opens the configured port and sends ControlByte.
-// Returns the exit status, with the error printed.
-int SendOnConfiguredPort(TLoopController& loop, TLanguage language);
+// Returns how it ended, with the error printed.
+TOutcome SendOnConfiguredPort(TLoopController& loop, TLanguage language);
 
 }  // namespace zetl::cli

@@ -8,7 +8,6 @@
 #include "atomic_file.h"
 #include "command_output.h"
 #include "command_status_text.h"
-#include "exit_status.h"
 #include "file_fault_text.h"
 #include "ini_file.h"
 
@@ -74,11 +73,11 @@ bool LoadLoop(TLoopController& loop, const std::string& settingsPath, TStartupFi
   return true;
 }
 
-int SettingsNotWritten(const TCommandResult& result) {
+TOutcome SettingsNotWritten(const TCommandResult& result) {
   std::string sentence = Text(result, TLanguage::English);
   if (result.FileFault) sentence += ": " + Text(result.FileFault, TLanguage::English);
   PrintError(QString::fromStdString(sentence) + ".");
-  return result.FileFault ? ExitSettingsNotWritten : ExitUsage;
+  return result.FileFault ? TOutcome::SettingsNotWritten : TOutcome::ChangeRefused;
 }
 
 }  // namespace zetl::cli

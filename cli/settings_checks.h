@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "command_outcome.h"
 #include "loop_controller.h"
 
 namespace zetl::cli {
@@ -18,7 +19,8 @@ bool CheckSettingsFile(const std::string& path, bool named);
 // printed) when CheckSettingsFile refuses the file.
 bool LoadLoop(TLoopController& loop, const std::string& settingsPath, TStartupFill& fill);
 
-// A change of the settings file that was refused, with its cause; returns the exit status.
-int SettingsNotWritten(const TCommandResult& result);
+// A change of the settings file that was refused, with its cause printed; returns how the
+// command ends.
+TOutcome SettingsNotWritten(const TCommandResult& result);
 
 }  // namespace zetl::cli

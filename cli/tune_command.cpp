@@ -4,7 +4,6 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTextStream>
 #include <optional>
@@ -12,7 +11,6 @@
 #include "calibration_json.h"
 #include "command_status_text.h"
 #include "commands.h"
-#include "exit_status.h"
 #include "resonance_searcher.h"
 #include "rig_address.h"
 #include "search_outcome_text.h"
@@ -35,15 +33,18 @@ std::optional<int32_t> IntegerOption(const QCommandLineParser& parser,
   return std::nullopt;
 }
 
-// The settings the options leave: [Hledani], with --settle, --reads and --span over it.
+// The settings the options leave: [Hledani], with --settle, --reads and --span over it. A
+// stored value that could not be used is named once, unless its option stands in for it.
 std::optional<TSearchSettings> SearchSettings(const QCommandLineParser& parser,
                                               const TOptions& options, const std::string& path) {
-  TSearchSettings settings = LoadSearchSettings(path);
+  TCheckedSearchSettings checked = CheckSearchSettings(path);
+  TSearchSettings& settings = checked.Settings;
+  // In the order of TSearchKey, then the span.
   const struct {
     const QCommandLineOption& Option;
     int32_t Min, Max;
     int32_t& Value;
-  } given[] = {{options.Settle, 0, MaxSearchSettleMs, settings.SettleMs},
+  } given[] = {{options.Settle, LowestSearchSettleMs, MaxSearchSettleMs, settings.SettleMs},
                {options.Reads, 1, MaxReadsPerProbe, settings.ReadsPerProbe},
                {options.Span, 1, HighestControlByte, settings.SpanSteps}};
   for (const auto& g : given) {
@@ -52,6 +53,9 @@ std::optional<TSearchSettings> SearchSettings(const QCommandLineParser& parser,
     if (!value) return std::nullopt;
     g.Value = *value;
   }
+  for (const TSearchSettingProblem& problem : checked.Problems)
+    if (!parser.isSet(given[static_cast<size_t>(problem.Key)].Option))
+      PrintError(QString::fromStdString(ProblemText(problem, path)));
   return settings;
 }
 
@@ -59,17 +63,17 @@ QString ByteText(int32_t byte) { return QString::asprintf("%d (0x%02x)", byte, b
 
 QString DbText(double db) { return QString::number(db, 'f', 1); }
 
-// The rig's frequency at the first poll, or the link's failure printed (nullopt).
-std::optional<int64_t> RigFrequency(TRigLink& link, const TRigAddress& address) {
-  std::optional<int64_t> hz;
-  bool failed = false;
+// The rig's frequency at the first poll into hz, or the link's failure printed.
+TOutcome RigFrequency(TRigLink& link, const TRigAddress& address, int64_t& hz) {
+  std::optional<int64_t> polledHz;
+  TOutcome outcome = TOutcome::Done;
   QEventLoop wait;
   const auto polled = QObject::connect(&link, &TRigLink::Polled, [&](const TRigPoll& poll) {
     if (!poll.FrequencyHz)
       PrintError(QStringLiteral("The rig did not report its frequency (RPRT %1).")
                      .arg(poll.FrequencyError));
-    hz = poll.FrequencyHz;
-    failed = !hz;
+    polledHz = poll.FrequencyHz;
+    if (!polledHz) outcome = TOutcome::NoFrequency;
     wait.quit();
   });
   const auto state = QObject::connect(
@@ -80,35 +84,17 @@ std::optional<int64_t> RigFrequency(TRigLink& link, const TRigAddress& address) 
                        .arg(QString::fromStdString(FormatRigAddress(address)))
                        .arg(QString::fromUtf8(Text(reason, TLanguage::English).data()))
                        .arg(detail.isEmpty() ? QString() : " (" + detail + ")"));
-        failed = true;
+        outcome = TOutcome::RigUnreachable;
         wait.quit();
       });
   link.Start(address, DefaultPollIntervalMs);
   wait.exec();
   QObject::disconnect(polled);
   QObject::disconnect(state);
-  return failed ? std::nullopt : hz;
-}
-
-// The exit status a search's end gives.
-int OutcomeStatus(TSearchOutcome outcome) {
-  switch (outcome) {
-    case TSearchOutcome::ClearPeak:
-      return ExitDone;
-    case TSearchOutcome::NoClearPeak:
-      return ExitNoClearPeak;
-    case TSearchOutcome::Keyed:
-    case TSearchOutcome::KeyedTooLong:
-      return ExitKeyed;
-    case TSearchOutcome::PortFailed:
-      return ExitPortFailure;
-    case TSearchOutcome::NoPtt:
-    case TSearchOutcome::NoSMeter:
-    case TSearchOutcome::RigLost:
-    case TSearchOutcome::Stopped:
-      return ExitRig;
-  }
-  return ExitRig;
+  if (outcome != TOutcome::Done) return outcome;
+  if (!polledHz) return TOutcome::RigUnreachable;  // the wait ended without a word from the link
+  hz = *polledHz;
+  return TOutcome::Done;
 }
 
 // What the search came to, on standard error, unless it found its peak.
@@ -160,29 +146,29 @@ bool PrintResult(const TResonanceSearch& search) {
   return printed;
 }
 
-// Whether the loop has a byte at the rig's frequency; the exit status, with the error printed,
-// when it has none.
-std::optional<int> RefusedFrequency(TLoopController& loop, int64_t hz) {
+// Whether the loop has a byte at the rig's frequency; how the command ends, with the error
+// printed, when it has none.
+std::optional<TOutcome> RefusedFrequency(TLoopController& loop, int64_t hz) {
   const TBankByte forecast = loop.ByteFor(hz);
   if (forecast.Status() == TCommandStatus::OutOfRange) {
     PrintError(QStringLiteral("The rig's frequency %1 Hz lies outside the limits: %2.")
                    .arg(hz)
                    .arg(LimitsText(loop.Parameters())));
-    return ExitRefused;
+    return TOutcome::OutOfRange;
   }
   if (!forecast.Done()) {
     PrintError(QStringLiteral("The rig's frequency %1 Hz has no step: %2.")
                    .arg(hz)
                    .arg(QString::fromStdString(Text(forecast, TLanguage::English))));
-    return ExitRefused;
+    return TOutcome::CalculationFailed;
   }
   return std::nullopt;
 }
 
-// Runs the search to its end, each probe on standard error; the exit status, with the error
-// printed, when it does not start.
-std::optional<int> Search(TResonanceSearcher& searcher, int64_t hz,
-                          const TSearchSettings& settings) {
+// Runs the search to its end, each probe on standard error; how the command ends, with the
+// error printed, when it does not start.
+std::optional<TOutcome> Search(TResonanceSearcher& searcher, int64_t hz,
+                               const TSearchSettings& settings) {
   QObject::connect(&searcher, &TResonanceSearcher::Probed,
                    [](int32_t byte, double resonanceHz, double db) {
                      PrintError(QStringLiteral("probe step %1: %2 dB (resonance %3 Hz)")
@@ -193,20 +179,21 @@ std::optional<int> Search(TResonanceSearcher& searcher, int64_t hz,
   QObject::connect(&searcher, &TResonanceSearcher::Finished, [] { QCoreApplication::exit(0); });
   if (const TBankByte started = searcher.Start(hz, settings); !started.Done()) {
     PrintError(QString::fromStdString(Text(started, TLanguage::English)) + ".");
-    return ExitRefused;
+    return started.Status() == TCommandStatus::OutOfRange ? TOutcome::OutOfRange
+                                                          : TOutcome::CalculationFailed;
   }
   if (searcher.Running()) QCoreApplication::exec();
   return std::nullopt;
 }
 
 // What came of the search: the outcome on standard error, a clear peak stored when --save asks,
-// the result on standard output; returns the exit status.
-int Conclude(const QCommandLineParser& parser, const TOptions& options, TLoopController& loop,
-             const TResonanceSearcher& searcher, int64_t hz) {
+// the result as text on standard output or for --json as the end's result.
+TCommandEnd Conclude(const QCommandLineParser& parser, const TOptions& options,
+                     TLoopController& loop, const TResonanceSearcher& searcher, int64_t hz) {
   const TResonanceSearch& search = *searcher.Record();
   const TSearchOutcome outcome = *search.Outcome();
   SayOutcome(searcher, search, outcome);
-  int status = OutcomeStatus(outcome);
+  TOutcome end = OutcomeOf(outcome);
   const bool clear = outcome == TSearchOutcome::ClearPeak;
   if (clear && !searcher.FoundStored().Done())
     PrintError(QString::fromStdString("The peak is not kept for later calculations: " +
@@ -214,47 +201,49 @@ int Conclude(const QCommandLineParser& parser, const TOptions& options, TLoopCon
   bool saved = false;
   if (clear && parser.isSet(options.Save)) {
     const TCommandResult stored = loop.StoreCalibrationPoint({hz, *search.LineByte()});
-    if (!stored.Done()) status = SettingsNotWritten(stored);
+    if (!stored.Done()) end = SettingsNotWritten(stored);
     saved = stored.Done();
   }
-  const bool printed =
-      parser.isSet(options.Json)
-          ? PrintResultLine(QString::fromUtf8(
-                QJsonDocument(ResultJson(search, clear, saved)).toJson(QJsonDocument::Compact)))
-          : PrintResult(search);
-  return printed ? status : ExitOutputFailure;
+  if (parser.isSet(options.Json)) return {end, ResultJson(search, clear, saved)};
+  return PrintResult(search) ? end : TOutcome::OutputFailed;
 }
+
+// The result of a tune that ended before its search: the rig's frequency, once it is known.
+QJsonObject FrequencyResult(int64_t hz) { return {{"frequency_hz", static_cast<qint64>(hz)}}; }
 
 }  // namespace
 
-int RunTune(const QCommandLineParser& parser, const TOptions& options, const QStringList& args,
-            TLanguage language) {
+TCommandEnd RunTune(const QCommandLineParser& parser, const TOptions& options,
+                    const QStringList& args, TLanguage language) {
   if (!args.isEmpty()) {
     PrintError(QStringLiteral("tune takes no arguments. See zetl --help."));
-    return ExitUsage;
+    return TOutcome::Usage;
   }
   const std::string path = SettingsPath(parser, options);
   TLoopController loop;
   TStartupFill fill;
-  if (!LoadLoop(loop, path, fill)) return ExitUsage;
+  if (!LoadLoop(loop, path, fill)) return TOutcome::SettingsUnreadable;
   const std::optional<TSearchSettings> settings = SearchSettings(parser, options, path);
-  if (!settings) return ExitUsage;
+  if (!settings) return TOutcome::Usage;
   const std::optional<TRigAddress> address = RigAddressOption(parser, options, path);
-  if (!address) return ExitUsage;
+  if (!address) return TOutcome::Usage;
 
   TRigLink link;
-  const std::optional<int64_t> hz = RigFrequency(link, *address);
-  if (!hz) return ExitRig;
+  int64_t hz = 0;
+  if (const TOutcome reached = RigFrequency(link, *address, hz); reached != TOutcome::Done)
+    return {reached, {{"rig", QString::fromStdString(FormatRigAddress(*address))}}};
   if (const QString warning = CalibrationNotUsedWarning(loop); !warning.isEmpty())
     PrintError(warning);
-  if (const std::optional<int> refused = RefusedFrequency(loop, *hz)) return *refused;
-  if (!OpenConfiguredPort(loop, language)) return ExitPortFailure;
+  if (const std::optional<TOutcome> refused = RefusedFrequency(loop, hz))
+    return {*refused, FrequencyResult(hz)};
+  if (!OpenConfiguredPort(loop, language)) return {TOutcome::PortUnavailable, FrequencyResult(hz)};
 
   TResonanceSearcher searcher(loop, link);
-  if (const std::optional<int> refused = Search(searcher, *hz, *settings)) return *refused;
+  if (const std::optional<TOutcome> refused = Search(searcher, hz, *settings))
+    return {*refused, FrequencyResult(hz)};
   link.Stop();
   loop.Release();
-  return Conclude(parser, options, loop, searcher, *hz);
+  return Conclude(parser, options, loop, searcher, hz);
 }
 
 }  // namespace zetl::cli

@@ -90,8 +90,10 @@ TFollowSettings TLoopController::FollowSettings() const {
   return LoadFollowSettings(ReadIniSnapshot(SettingsPath_).Profile);
 }
 
-TSearchSettings TLoopController::SearchSettings() const {
-  return LoadSearchSettings(ReadIniSnapshot(SettingsPath_).Profile);
+TSearchSettings TLoopController::SearchSettings() const { return CheckedSearchSettings().Settings; }
+
+TCheckedSearchSettings TLoopController::CheckedSearchSettings() const {
+  return CheckSearchSettings(ReadIniSnapshot(SettingsPath_).Profile);
 }
 
 TStoredLanguage TLoopController::StoredLanguage() const {

@@ -175,6 +175,8 @@ class TLoopController {
   // process may have written them; a file that cannot be read gives the defaults.
   TFollowSettings FollowSettings() const;
   TSearchSettings SearchSettings() const;
+  // With the values of [Hledani] that could not be used.
+  TCheckedSearchSettings CheckedSearchSettings() const;
   TStoredLanguage StoredLanguage() const;
   // Each writes its keys alone; Failed, with the file's fault, when the file refused.
   TCommandResult SaveFollowing(const TFollowSettings& settings,

@@ -326,6 +326,10 @@
         <source>Bod uložen do kalibrace.</source>
         <translation>Point stored in the calibration.</translation>
     </message>
+    <message>
+        <source>%1=%2 v [Hledani] není celé číslo od %3 do %4, hledání proto použije %5.</source>
+        <translation>%1=%2 in [Hledani] is not a whole number from %3 to %4, so the search uses %5.</translation>
+    </message>
 </context>
 <context>
     <name>TSearchPlot</name>

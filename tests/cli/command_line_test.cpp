@@ -177,7 +177,13 @@ class TCommandLineTest : public QObject {
     // A point at a stored frequency replaces it, and says so.
     QVERIFY(Run({"calibrate", "add", "7.03MHz", "90"})
                 .Out.startsWith(QStringLiteral("replaced: 7030000 Hz  byte 88 -> byte 90\n")));
-    QCOMPARE(Run({"calibrate", "add", "7.03MHz", "88"}).Status, 0);
+    const QJsonObject back = Json({"calibrate", "add", "7.03MHz", "88"});
+    QCOMPARE(back.value("outcome").toString(), QStringLiteral("done"));
+    QCOMPARE(back.value("replaced").toObject(),
+             (QJsonObject{{"frequency_hz", 7030000}, {"old_byte", 90}, {"new_byte", 88}}));
+    QCOMPARE(back.value("calibration").toObject().value("points").toArray().size(), 2);
+    QVERIFY(Json({"calibrate", "add", "21MHz", "3"}).value("replaced").isNull());
+    QCOMPARE(Run({"calibrate", "remove", "21MHz"}).Status, 0);
     QCOMPARE(Run({"calibrate", "remove", "14.1MHz"}).Status, 0);
     QCOMPARE(Run({"calibrate", "off"}).Status, 0);
     QFile file(SettingsFile());
@@ -281,102 +287,147 @@ class TCommandLineTest : public QObject {
     QCOMPARE(Json({"calc", text}).value("frequency_hz").toInteger(), hertz);
   }
 
-  // Rows: settings file, arguments, exit status, a part of the message on standard error.
+  // Rows: settings file, arguments, exit status, a part of the message on standard error, and
+  // the outcome --json names.
   void exitStatuses_data() {
     QTest::addColumn<QByteArray>("settings");
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("outcome");
     const QByteArray noDevice = "[Zarizeni]\r\nCOM2=/dev/zetl-no-such-tty\r\n";
     QTest::newRow("above the limit")
-        << QByteArray() << QStringList{"calc", "31MHz"} << 1 << "30 Hz to 30000000 Hz";
+        << QByteArray() << QStringList{"calc", "31MHz"} << 1 << "30 Hz to 30000000 Hz"
+        << "out_of_range";
     QTest::newRow("below the stored limit")
         << QByteArray("[Meze frekvence]\r\nDolni kmitocet=1800000\r\n")
-        << QStringList{"calc", "1MHz"} << 1 << "1800000 Hz to 30000000 Hz";
+        << QStringList{"calc", "1MHz"} << 1 << "1800000 Hz to 30000000 Hz"
+        << "out_of_range";
     QTest::newRow("beyond every entry")
-        << QByteArray() << QStringList{"calc", "99999999999999Hz"} << 1 << "outside the limits";
+        << QByteArray() << QStringList{"calc", "99999999999999Hz"} << 1 << "outside the limits"
+        << "out_of_range";
     QTest::newRow("no wire") << QByteArray("[Antena]\r\nPrumer vodice=0\r\n")
                              << QStringList{"calc", "7MHz"} << 1
-                             << "A loop of 470 mm with a wire of 0 mm has no positive inductance";
+                             << "A loop of 470 mm with a wire of 0 mm has no positive inductance"
+                             << "calculation_failed";
     QTest::newRow("negative loop")
         << QByteArray("[Antena]\r\nPrumer smycky=-47\r\n") << QStringList{"calc", "7MHz"} << 1
-        << "A loop of -470 mm with a wire of 4 mm has no positive inductance";
+        << "A loop of -470 mm with a wire of 4 mm has no positive inductance"
+        << "calculation_failed";
     QTest::newRow("loop narrower than the wire")
         << QByteArray("[Antena]\r\nPrumer smycky=2\r\nPrumer smycky jednotka=3\r\n")
         << QStringList{"calc", "7MHz", "--send"} << 1
-        << "A loop of 2 mm with a wire of 4 mm has no positive inductance";
+        << "A loop of 2 mm with a wire of 4 mm has no positive inductance"
+        << "calculation_failed";
     QTest::newRow("both diameters negative")
         << QByteArray("[Antena]\r\nPrumer smycky=-47\r\nPrumer vodice=-4\r\n")
-        << QStringList{"calc", "7MHz"} << 1 << "has no positive inductance";
-    QTest::newRow("not a number") << QByteArray() << QStringList{"calc", "seven"} << 2 << "seven";
+        << QStringList{"calc", "7MHz"} << 1 << "has no positive inductance"
+        << "calculation_failed";
+    QTest::newRow("not a number") << QByteArray() << QStringList{"calc", "seven"} << 2 << "seven"
+                                  << "usage";
     QTest::newRow("a fraction of a hertz")
-        << QByteArray() << QStringList{"calc", "1.5Hz"} << 2 << "whole number of hertz";
+        << QByteArray() << QStringList{"calc", "1.5Hz"} << 2 << "whole number of hertz"
+        << "usage";
     QTest::newRow("a decimal comma where the locale has a point")
-        << QByteArray() << QStringList{"calc", "7,5MHz"} << 2 << "'7,5MHz' is no frequency";
+        << QByteArray() << QStringList{"calc", "7,5MHz"} << 2 << "'7,5MHz' is no frequency"
+        << "usage";
     QTest::newRow("unknown command")
-        << QByteArray() << QStringList{"scan", "7MHz"} << 2 << "Unknown command 'scan'";
+        << QByteArray() << QStringList{"scan", "7MHz"} << 2 << "Unknown command 'scan'"
+        << "usage";
     QTest::newRow("unknown option")
-        << QByteArray() << QStringList{"calc", "7MHz", "--fast"} << 2 << "fast";
+        << QByteArray() << QStringList{"calc", "7MHz", "--fast"} << 2 << "fast"
+        << "usage";
     QTest::newRow("option of another command")
-        << QByteArray() << QStringList{"send", "1", "--json"} << 2 << "--json";
+        << QByteArray() << QStringList{"send", "1", "--json"} << 2 << "--json"
+        << "usage";
     QTest::newRow("settings file is a directory")
         << QByteArray() << QStringList{"calc", "7MHz", "--settings", "."} << 2
-        << "Cannot read the settings file";
-    QTest::newRow("byte out of range") << QByteArray() << QStringList{"send", "256"} << 2 << "256";
+        << "Cannot read the settings file"
+        << "settings_unreadable";
+    QTest::newRow("byte out of range") << QByteArray() << QStringList{"send", "256"} << 2 << "256"
+                                       << "usage";
     QTest::newRow("negative frequency")
-        << QByteArray() << QStringList{"calc", "-7MHz"} << 2 << "'-7MHz' is a negative value";
+        << QByteArray() << QStringList{"calc", "-7MHz"} << 2 << "'-7MHz' is a negative value"
+        << "usage";
     QTest::newRow("negative byte")
-        << QByteArray() << QStringList{"send", "-1"} << 2 << "must follow --";
+        << QByteArray() << QStringList{"send", "-1"} << 2 << "must follow --"
+        << "usage";
     QTest::newRow("negative byte after --")
-        << QByteArray() << QStringList{"send", "--", "-1"} << 2 << "'-1' is no byte";
+        << QByteArray() << QStringList{"send", "--", "-1"} << 2 << "'-1' is no byte"
+        << "usage";
     QTest::newRow("tiny power") << QByteArray() << QStringList{"calc", "7MHz", "--power", "1e-320"}
-                                << 2 << "from 0.001 to 100000";
+                                << 2 << "from 0.001 to 100000"
+                                << "usage";
     QTest::newRow("no power") << QByteArray() << QStringList{"calc", "7MHz", "--power", "0"} << 2
-                              << "no power in watts";
+                              << "no power in watts"
+                              << "usage";
     QTest::newRow("calibration point below the limits")
         << QByteArray() << QStringList{"calibrate", "add", "1Hz", "5"} << 1
-        << "30 Hz to 30000000 Hz";
+        << "30 Hz to 30000000 Hz"
+        << "out_of_range";
     QTest::newRow("calibration point above the limits")
         << QByteArray() << QStringList{"calibrate", "add", "99GHz", "5"} << 1
-        << "30 Hz to 30000000 Hz";
+        << "30 Hz to 30000000 Hz"
+        << "out_of_range";
     QTest::newRow("calibration point beyond every entry")
         << QByteArray() << QStringList{"calibrate", "add", "1000000000000000", "5"} << 1
-        << "outside the limits";
+        << "outside the limits"
+        << "out_of_range";
     QTest::newRow("speed zero") << QByteArray(
                                        "[Port]\r\nRychlost=0\r\n[Zarizeni]\r\nCOM2=/dev/null\r\n")
                                 << QStringList{"send", "1"} << 3
-                                << "rychlost 0 Bd není rychlost linky";
+                                << "rychlost 0 Bd není rychlost linky"
+                                << "port_unavailable";
     QTest::newRow("negative speed")
         << QByteArray("[Port]\r\nRychlost=-9600\r\n[Zarizeni]\r\nCOM2=/dev/null\r\n")
-        << QStringList{"calc", "7MHz", "--send"} << 3 << "rychlost -9600 Bd není rychlost linky";
+        << QStringList{"calc", "7MHz", "--send"} << 3 << "rychlost -9600 Bd není rychlost linky"
+        << "port_unavailable";
     QTest::newRow("calc cannot open the port")
-        << noDevice << QStringList{"calc", "7MHz", "--send"} << 3 << "Port COM2 není k dispozici";
+        << noDevice << QStringList{"calc", "7MHz", "--send"} << 3 << "Port COM2 není k dispozici"
+        << "port_unavailable";
     QTest::newRow("port in English") << noDevice << QStringList{"send", "0x55", "--lang", "en"} << 3
-                                     << "zetl: Port COM2 is not available.\n";
+                                     << "zetl: Port COM2 is not available.\n"
+                                     << "port_unavailable";
     QTest::newRow("no language") << QByteArray() << QStringList{"calc", "7MHz", "--lang", "de"} << 2
-                                 << "'de' is no language: --lang takes cs or en";
+                                 << "'de' is no language: --lang takes cs or en"
+                                 << "usage";
     QTest::newRow("two languages")
         << QByteArray() << QStringList{"follow", "--lang", "en", "--lang", "cs"} << 2
-        << "--lang is given more than once";
+        << "--lang is given more than once"
+        << "usage";
     QTest::newRow("send names the device and the reason")
         << noDevice << QStringList{"send", "0x55"} << 3
         << "zetl: COM2 (/dev/zetl-no-such-tty): zařízení neexistuje\nzetl: Port COM2 není k "
-           "dispozici.\n";
+           "dispozici.\n"
+        << "port_unavailable";
     QTest::newRow("send names the device and the reason in English")
         << noDevice << QStringList{"send", "0x55", "--lang", "en"} << 3
         << "zetl: COM2 (/dev/zetl-no-such-tty): no such device\nzetl: Port COM2 is not "
-           "available.\n";
+           "available.\n"
+        << "port_unavailable";
   }
   void exitStatuses() {
     QFETCH(QByteArray, settings);
     QFETCH(QStringList, arguments);
     QFETCH(int, status);
     QFETCH(QString, message);
+    QFETCH(QString, outcome);
     if (!settings.isNull()) WriteSettings(settings);
     const TRun run = Run(arguments);
     QCOMPARE(run.Status, status);
     QVERIFY2(run.Err.contains(message), qPrintable(run.Err));
     if (status != 3) QCOMPARE(run.Out, QString());  // results only when there are any
+    // With --json, one object on one line names the way out, whatever it was.
+    if (!QStringList{"send", "follow"}.contains(arguments.first())) {
+      const TRun json = Run(arguments + QStringList{"--json"});
+      QCOMPARE(json.Status, status);
+      QCOMPARE(json.Out.count(u'\n'), 1);
+      const QJsonObject object = QJsonDocument::fromJson(json.Out.toUtf8()).object();
+      QCOMPARE(object.value("outcome").toString(), outcome);
+      QCOMPARE(object.value("exit_status").toInt(), status);
+      // A calculation that went through keeps its results beside a port that failed.
+      if (status == 3) QVERIFY(object.value("control_byte").isDouble());
+    }
     QFile file(SettingsFile());
     if (!settings.isNull()) {
       QVERIFY(file.open(QIODevice::ReadOnly));

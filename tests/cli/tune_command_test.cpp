@@ -25,13 +25,15 @@ class TuneCommandTest : public QObject {
   QTemporaryDir Directory;
   std::unique_ptr<TSimulatorProcess> Simulator;
 
-  // nastaveni.ini: zetl-sim's terminal (or devicePath) as COM2, [Sledovani] at rigPort.
-  void WriteSettings(quint16 rigPort, const QString& devicePath = {}) {
+  // nastaveni.ini: zetl-sim's terminal (or devicePath) as COM2, [Sledovani] at rigPort, then
+  // the lines of more.
+  void WriteSettings(quint16 rigPort, const QString& devicePath = {}, const QByteArray& more = {}) {
     QFile settings(Directory.filePath(QStringLiteral("nastaveni.ini")));
     QVERIFY(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
     settings.write("[Zarizeni]\r\nCOM2=" +
                    (devicePath.isEmpty() ? Simulator->Link : devicePath).toLocal8Bit() +
-                   "\r\n[Sledovani]\r\nAdresa=127.0.0.1:" + QByteArray::number(rigPort) + "\r\n");
+                   "\r\n[Sledovani]\r\nAdresa=127.0.0.1:" + QByteArray::number(rigPort) + "\r\n" +
+                   more);
   }
 
   TResult Tune(const QStringList& arguments) {
@@ -60,26 +62,39 @@ class TuneCommandTest : public QObject {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("sentence");
+    QTest::addColumn<QString>("outcome");  // as --json names it
     const QString f40 = QStringLiteral("7074000");
     QTest::newRow("reads out of range") << f40 << false << QString() << QStringList{"--reads", "0"}
-                                        << 2 << "--reads takes a whole number from 1 to 20";
+                                        << 2 << "--reads takes a whole number from 1 to 20"
+                                        << "usage";
     QTest::newRow("span no number") << f40 << false << QString() << QStringList{"--span", "x"} << 2
-                                    << "--span takes a whole number from 1 to 255";
+                                    << "--span takes a whole number from 1 to 255"
+                                    << "usage";
     QTest::newRow("settle too long")
         << f40 << false << QString() << QStringList{"--settle", "10001"} << 2
-        << "--settle takes a whole number from 0 to 10000";
+        << "--settle takes a whole number from 1 to 10000"
+        << "usage";
+    QTest::newRow("no settle time") << f40 << false << QString() << QStringList{"--settle", "0"}
+                                    << 2 << "--settle takes a whole number from 1 to 10000"
+                                    << "usage";
     QTest::newRow("an argument") << f40 << false << QString() << QStringList{"7MHz"} << 2
-                                 << "tune takes no arguments";
+                                 << "tune takes no arguments"
+                                 << "usage";
     QTest::newRow("a bad address") << f40 << false << QString() << QStringList{"--rig", "a:b:c"}
-                                   << 2 << "is no rigctld address";
+                                   << 2 << "is no rigctld address"
+                                   << "usage";
     QTest::newRow("no rigctld") << QString() << false << QString() << QStringList{} << 4
-                                << "No rig at 127.0.0.1:";
+                                << "No rig at 127.0.0.1:"
+                                << "rig_unreachable";
     QTest::newRow("outside the limits") << QStringLiteral("145000000") << false << QString()
-                                        << QStringList{} << 1 << "lies outside the limits";
+                                        << QStringList{} << 1 << "lies outside the limits"
+                                        << "out_of_range";
     QTest::newRow("keyed") << f40 << true << QString() << QStringList{} << 6
-                           << "The transmitter was keyed";
+                           << "The transmitter was keyed"
+                           << "keyed";
     QTest::newRow("no port") << f40 << false << Directory.filePath(QStringLiteral("none"))
-                             << QStringList{} << 3 << "Port COM2";
+                             << QStringList{} << 3 << "Port COM2"
+                             << "port_unavailable";
   }
   void refusesWithoutSwitching() {
     QFETCH(QString, rigFrequency);
@@ -88,6 +103,7 @@ class TuneCommandTest : public QObject {
     QFETCH(QStringList, arguments);
     QFETCH(int, status);
     QFETCH(QString, sentence);
+    QFETCH(QString, outcome);
     TRigctldProcess rigctld;
     if (!rigFrequency.isEmpty()) {
       QVERIFY2(rigctld.Start(), qPrintable(rigctld.Failure));
@@ -99,6 +115,13 @@ class TuneCommandTest : public QObject {
     QCOMPARE(result.Status, status);
     QVERIFY2(result.Err.contains(sentence), qPrintable(result.Err));
     QVERIFY2(!result.Out.contains(QStringLiteral("ControlByte")), qPrintable(result.Out));
+    // The same with --json: one object, naming the way out.
+    const TResult json = Tune(arguments + QStringList{"--json"});
+    QCOMPARE(json.Status, status);
+    QCOMPARE(json.Out.count(u'\n'), 1);
+    const QJsonObject object = QJsonDocument::fromJson(json.Out.toUtf8()).object();
+    QCOMPARE(object.value("outcome").toString(), outcome);
+    QCOMPARE(object.value("exit_status").toInt(), status);
     QCOMPARE(Simulator->NextByte(300), -1);
   }
 
@@ -125,9 +148,29 @@ class TuneCommandTest : public QObject {
                                          predicted + 1, predicted + 2, predicted + 3}));
     QCOMPARE(json.value("control_byte").toInt(-1), sent.last());
     QCOMPARE(json.value("clear").toBool(), result.Status == 0);
+    QCOMPARE(json.value("outcome").toString(),
+             result.Status == 0 ? QStringLiteral("clear_peak") : QStringLiteral("no_clear_peak"));
     QCOMPARE(json.value("saved").toBool(), result.Status == 0);
     if (result.Status == 5) QCOMPARE(sent.last(), predicted);
     for (const char* key : {"peak_db", "median_db"}) QVERIFY(json.contains(key));
+  }
+
+  // Each stored [Hledani] value the search cannot use is named once with the value used in its
+  // place, unless its option stands in for it; a settle time of 0 is one of them.
+  void namesSearchSettingsItCannotUse() {
+    WriteSettings(0, {}, "[Hledani]\r\nUstaleni=0\r\nCteni=1000\r\n");
+    const QString file = Directory.filePath(QStringLiteral("nastaveni.ini"));
+    const QString settle = "Ustaleni=0 in [Hledani] of " + file +
+                           " is not a whole number from 1 to 10000, so the search uses 300.\n";
+    const QString reads = "Cteni=1000 in [Hledani] of " + file +
+                          " is not a whole number from 1 to 20, so the search uses 3.\n";
+    const TResult stored = Tune({});
+    QCOMPARE(stored.Status, 4);  // no rigctld listens
+    QCOMPARE(stored.Err.count(settle), 1);
+    QCOMPARE(stored.Err.count(reads), 1);
+    const TResult given = Tune({"--settle", "20"});
+    QCOMPARE(given.Err.count(QStringLiteral("Ustaleni=")), 0);
+    QCOMPARE(given.Err.count(reads), 1);
   }
 
   // Mid-search, after the first probe: the rig keyed for a while, or rigctld killed.
@@ -135,13 +178,17 @@ class TuneCommandTest : public QObject {
     QTest::addColumn<bool>("kill");
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("sentence");
-    QTest::newRow("keyed") << false << 6 << "The transmitter was keyed";
-    QTest::newRow("rig lost") << true << 4 << "The rig went away mid-search";
+    QTest::addColumn<QString>("outcome");
+    QTest::newRow("keyed") << false << 6 << "The transmitter was keyed"
+                           << "keyed";
+    QTest::newRow("rig lost") << true << 4 << "The rig went away mid-search"
+                              << "rig_lost";
   }
   void stopsMidSearch() {
     QFETCH(bool, kill);
     QFETCH(int, status);
     QFETCH(QString, sentence);
+    QFETCH(QString, outcome);
     TRigctldProcess rigctld;
     QVERIFY2(rigctld.Start(), qPrintable(rigctld.Failure));
     QCOMPARE(rigctld.Ask("F 7074000"), QByteArray("RPRT 0"));
@@ -163,6 +210,7 @@ class TuneCommandTest : public QObject {
     QCOMPARE(process->exitCode(), status);
     QVERIFY(QString::fromUtf8(err + process->readAllStandardError()).contains(sentence));
     const QJsonObject json = QJsonDocument::fromJson(process->readAllStandardOutput()).object();
+    QCOMPARE(json.value("outcome").toString(), outcome);
     QList<int> sent;
     for (int byte; (byte = Simulator->NextByte(300)) >= 0;) sent << byte;
     QCOMPARE(json.value("control_byte").toInt(-1), sent.last());

@@ -166,6 +166,24 @@ class TSearchWindowTest : public TWindowTest {
     QTRY_VERIFY_WITH_TIMEOUT(plot->FrequencyAxisText().endsWith(QStringLiteral(" kHz")), 10000);
   }
 
+  // Stored values the search cannot use are named in the status from the start, and stay
+  // under the group's other sentences; a settle time of 0 is one of them.
+  void namesSearchSettingsItCannotUse() {
+    WriteSettingsFile("[Hledani]\r\nUstaleni=0\r\nCteni=50ms\r\n");
+    Window = OpenWindow();
+    QVERIFY(Window->OpenTuningWindow() != nullptr);
+    const QString settle = QStringLiteral(
+        "Ustaleni=0 v [Hledani] není celé číslo od 1 do 10000, hledání proto "
+        "použije 300.");
+    const QString reads = QStringLiteral(
+        "Cteni=50ms v [Hledani] není celé číslo od 1 do 20, hledání proto použije 3.");
+    QCOMPARE(Result(), settle + u'\n' + reads);
+    Click("FindResonance");
+    QVERIFY2(Result().startsWith(QStringLiteral("Zapněte sledování transceiveru")),
+             qPrintable(Result()));
+    QVERIFY2(Result().endsWith(settle + u'\n' + reads), qPrintable(Result()));
+  }
+
   // With the box ticked, each retune is followed by a search, and a clear peak is a point.
   void learnsWhileFollowing() {
     OpenFollowing();
