@@ -35,6 +35,7 @@ constexpr std::array<TOutcomeRow, OutcomeCount> Outcomes{{
     {TOutcome::Keyed, "keyed", ExitKeyed},
     {TOutcome::KeyedTooLong, "keyed_too_long", ExitKeyed},
     {TOutcome::OutputFailed, "output_failed", ExitOutputFailure},
+    {TOutcome::Interrupted, "interrupted", ExitInterrupted},
     {TOutcome::SettingsNotWritten, "settings_not_written", ExitSettingsNotWritten},
 }};
 

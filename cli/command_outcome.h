@@ -29,6 +29,7 @@ enum class TOutcome {
   Keyed,               // tune: the transmitter was keyed; the search stopped
   KeyedTooLong,        // tune: the transmitter stayed keyed; the relays as they were left
   OutputFailed,        // the results could not be written to standard output
+  Interrupted,         // SIGINT or SIGTERM: what the command moved is back where it can be
   SettingsNotWritten,  // the settings file refused the change: nothing was written
 };
 // The outcomes are 0 to OutcomeCount - 1; a new one goes before SettingsNotWritten or moves

@@ -14,6 +14,7 @@ enum TExitStatus : int {
   ExitOutputFailure = 7,       // the results could not be written to standard output
   ExitNoDisplay = 8,           // no command word and no display to open the window on
   ExitSettingsNotWritten = 9,  // the settings file refused the change: nothing was written
+  ExitInterrupted = 10,        // SIGINT or SIGTERM: what the command moved is put back first
 };
 
 }  // namespace zetl::cli

@@ -75,6 +75,12 @@ TStrengthReply ParseStrengthReply(std::string_view line) {
   return {};
 }
 
+std::optional<int32_t> ParseSetReply(std::string_view line) {
+  const TLine parsed = ParseLine(line);
+  if (parsed.Kind != TLine::Status) return std::nullopt;
+  return static_cast<int32_t>(parsed.Value);
+}
+
 std::optional<bool> ParseVfoModeReply(std::string_view line) {
   const bool prefixed = line.starts_with(VfoModePrefix);
   const TLine parsed = ParseLine(prefixed ? line.substr(VfoModePrefix.size()) : line);

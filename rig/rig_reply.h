@@ -39,6 +39,10 @@ struct TStrengthReply {
 };
 TStrengthReply ParseStrengthReply(std::string_view line);
 
+// The reply to a set (F, V, ...): "RPRT 0" when it took, "RPRT n" with the rig's error n
+// otherwise. nullopt: broken (a value where a status is due, too).
+std::optional<int32_t> ParseSetReply(std::string_view line);
+
 // The reply to \chk_vfo: 1 when every request must name its VFO, 0 when not; older rigctld
 // put "CHKVFO " in front. A server that does not know the command answers with an error and
 // has no such mode. nullopt: broken.

@@ -18,6 +18,17 @@ struct TCalibrationPoint {
   friend bool operator==(const TCalibrationPoint&, const TCalibrationPoint&) = default;
 };
 
+// Where a byte resonates, measured by sweeping the receiver across it with the byte on the
+// line: the band noise peaked at FrequencyHz, to within UncertaintyHz (one standard
+// deviation). Far finer than a point's half step.
+struct TMeasuredResonance {
+  int32_t Byte = 0;
+  double FrequencyHz = 0;
+  double UncertaintyHz = 0;
+
+  friend bool operator==(const TMeasuredResonance&, const TMeasuredResonance&) = default;
+};
+
 // 4 x 2^k pF: the steps the split assumes.
 constexpr TBankSteps NominalSteps() {
   TBankSteps steps{};

@@ -130,5 +130,18 @@ TEST(RigReply, StrengthIsSignedDbOrTheRigsError) {
   }
 }
 
+TEST(RigReply, ASetTookOrGivesTheRigsError) {
+  const std::pair<std::string, std::optional<int32_t>> cases[] = {
+      {"RPRT 0", 0},          {"RPRT -1", -1},
+      {"RPRT -11", -11},      {"7000000", std::nullopt},  // a value where a status is due
+      {"RPRT", std::nullopt}, {"RPRT 0\r", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& [line, status] : cases) {
+    SCOPED_TRACE(line);
+    EXPECT_EQ(ParseSetReply(line), status);
+  }
+}
+
 }  // namespace
 }  // namespace zetl
