@@ -36,16 +36,18 @@ struct TOptionUse {
   bool CommandOnly;
 };
 
-constexpr std::array<TOptionUse, 10> OptionUses{{
+constexpr std::array<TOptionUse, 12> OptionUses{{
     {&TOptions::Settings, {}, false},  // the window refuses it with a sentence of its own
     {&TOptions::Send, {"calc"}, true},
     {&TOptions::Json, {"calc", "calibrate", "tune"}, true},
     {&TOptions::Power, {"calc"}, true},
-    {&TOptions::Rig, {"follow", "tune"}, false},
-    {&TOptions::Settle, {"tune"}, true},
+    {&TOptions::Rig, {"follow", "tune", "calibrate"}, false},
+    {&TOptions::Settle, {"tune", "calibrate"}, true},
     {&TOptions::Reads, {"tune"}, true},
     {&TOptions::Span, {"tune"}, true},
     {&TOptions::Save, {"tune"}, true},
+    {&TOptions::From, {"calibrate"}, true},
+    {&TOptions::To, {"calibrate"}, true},
     {&TOptions::Lang, {}, false},
 }};
 
@@ -69,7 +71,7 @@ const std::map<QString, TCommand>& Commands() {
         RunCalc}},
       {"calibrate",
        {"calibrate ACTION   calibration points: list, add FREQUENCY BYTE, remove FREQUENCY, on, "
-        "off",
+        "off;\n                     measure: sweep the rig across bytes' resonances and store them",
         RunCalibrate}},
       {"follow",
        {"follow             retune as the rig's frequency moves (rigctld), until SIGINT or SIGTERM",
@@ -93,9 +95,10 @@ QString Description() {
   text += QStringLiteral(
       "\nExit status: 0 done; 1 the frequency was refused; 2 usage error;\n"
       "3 the port could not be opened or the byte not sent; 4 tune: the rig unreachable or\n"
-      "lost, no S-meter or no PTT; 5 tune: no clear peak; 6 tune: the transmitter was keyed;\n"
-      "7 the results could not be written to standard output; 8 no display to open the\n"
-      "window on; 9 the settings file refused a change.");
+      "lost, no S-meter or no PTT; 5 tune: no clear peak, calibrate measure: too few clear\n"
+      "peaks; 6 the transmitter was keyed; 7 the results could not be written to standard\n"
+      "output; 8 no display to open the window on; 9 the settings file refused a change;\n"
+      "10 interrupted by SIGINT or SIGTERM, what was moved put back.");
   return text;
 }
 

@@ -141,6 +141,13 @@ std::optional<TParabola> FitTop(const std::vector<std::pair<double, double>>& po
 
 }  // namespace
 
+int32_t BankToleranceSteps(int32_t byte) {
+  const double bank = BankCapacitanceF(byte, std::nullopt);
+  const double relays = std::popcount(static_cast<uint32_t>(byte));
+  return static_cast<int32_t>(
+      std::ceil((StepToleranceCovered * bank + relays * StrayCoveredF) / BankStepF));
+}
+
 bool BytesPinEveryStep(std::span<const int32_t> bytes) {
   TRank rank;
   for (const int32_t byte : bytes) rank.Adds(byte);
@@ -170,12 +177,20 @@ TSweepPlan PlanBankSweep(const TSweepPlanInput& input) {
     for (int32_t k = 0; k < BankStepCount; ++k) count += in(byte ^ (1 << k));
     return count;
   };
+  // How far the base or a neighbour in the range lies from the middle, by ratio: the least
+  // keeps every sweep away from the range's ends, where a step moves the resonance most.
+  const auto reach = [&](int32_t byte) {
+    double farthest = offMiddle(byte);
+    for (int32_t k = 0; k < BankStepCount; ++k)
+      if (in(byte ^ (1 << k))) farthest = std::max(farthest, offMiddle(byte ^ (1 << k)));
+    return farthest;
+  };
 
   std::vector<int32_t> bytes;
   if (!inRange.empty()) {
     const int32_t base = *std::min_element(inRange.begin(), inRange.end(), [&](auto a, auto b) {
       const int32_t na = neighbours(a), nb = neighbours(b);
-      return na != nb ? na > nb : offMiddle(a) < offMiddle(b);
+      return na != nb ? na > nb : reach(a) < reach(b);
     });
     TRank rank;
     rank.Adds(base);
@@ -207,7 +222,7 @@ TSweepPlan PlanBankSweep(const TSweepPlanInput& input) {
     const double bandwidth = input.BandwidthAt(hz);
     const double perStep = HertzPerStep(input.ResonanceOf, byte).value_or(0);
     const double span =
-        std::max(input.SpanStepsAt(hz) * perStep, TBankSweep::MinSpanBandwidths * bandwidth);
+        std::max(input.SpanStepsAt(byte, hz) * perStep, TBankSweep::MinSpanBandwidths * bandwidth);
     plan.Targets.push_back({byte, hz, span, bandwidth});
   }
   return plan;
@@ -273,13 +288,11 @@ TSweepAction TBankSweep::FrequencySet(bool took, TClock::time_point now) {
     return RestoreNext();
   }
   if (!took) return Skip(TSweepSkip::FrequencyRefused, now);
-  if (Point_ == 1) {  // the jump to a pass's start: the AGC follows first
-    Phase_ = TPhase::Settle;
-    SettledAt_ = now + std::chrono::milliseconds(Start_.SettleMs);
-    return WaitUntil(SettledAt_);
-  }
-  Phase_ = TPhase::Read;
-  return Do(TSweepStep::ReadStrength);
+  // The jump to a pass's start waits for the AGC to settle; each step after it, its dwell.
+  const double waitMs = Point_ == 1 ? Start_.SettleMs : DwellOfSettle * Start_.SettleMs;
+  Phase_ = TPhase::Settle;
+  SettledAt_ = now + std::chrono::microseconds(static_cast<int64_t>(waitMs * 1000));
+  return WaitUntil(SettledAt_);
 }
 
 TSweepAction TBankSweep::Waited(TClock::time_point now) {
@@ -398,8 +411,8 @@ TSweepAction TBankSweep::StartPass(TPass pass, TClock::time_point now) {
     low = target.ExpectedHz - half;
     high = target.ExpectedHz + half;
   } else {
-    // Around the coarse top, wide enough for a top that the AGC's lag moved by one step.
-    const double half = CoarseStepBandwidths * bandwidth + 1.5 * bandwidth;
+    // Around the coarse top, which lies within half its step of the peak.
+    const double half = (CoarseStepBandwidths / 2 + FineReachBandwidths) * bandwidth;
     step = FineStepBandwidths * bandwidth;
     low = CoarseTopHz_ - half;
     high = CoarseTopHz_ + half;

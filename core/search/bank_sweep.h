@@ -43,11 +43,12 @@ struct TSweepTarget {
 };
 
 struct TSweepPlanInput {
-  TResonanceOfByte ResonanceOf;                   // the best knowledge's
-  std::function<int32_t(double hz)> SpanStepsAt;  // its play there, in steps either side
-  std::function<double(double hz)> BandwidthAt;   // the loop's 2:1 SWR bandwidth
-  double InductanceH = 0;                         // the knowledge's, to turn steps into hertz
-  double FromHz = DefaultSweepFromHz;             // the expected resonances lie within
+  TResonanceOfByte ResonanceOf;  // the best knowledge's
+  // Its play at a byte resonating at hz, in steps either side.
+  std::function<int32_t(int32_t byte, double hz)> SpanStepsAt;
+  std::function<double(double hz)> BandwidthAt;  // the loop's 2:1 SWR bandwidth
+  double InductanceH = 0;                        // the knowledge's, to turn steps into hertz
+  double FromHz = DefaultSweepFromHz;            // the expected resonances lie within
   double ToHz = DefaultSweepToHz;
 };
 
@@ -63,6 +64,11 @@ struct TSweepPlan {
 // middle), those neighbours, then further bytes of the range until every unknown is pinned.
 // The spans: the knowledge's play, at least MinSpanBandwidths bandwidths.
 TSweepPlan PlanBankSweep(const TSweepPlanInput& input);
+
+// Steps either side that cover the bank's own tolerance at byte: each step within 5 % of its
+// nominal value and 1 pF of stray per relay. The model's play at a frequency (the search's
+// span) knows the loop's inductance and fixed capacitance only.
+int32_t BankToleranceSteps(int32_t byte);
 
 // Whether the resonances of these bytes pin the fixed capacitance and all eight steps: 1/f^2 is
 // linear in the bits, so the bytes' bits with a constant must span all nine unknowns.
@@ -137,12 +143,18 @@ class TBankSweep {
   using TClock = std::chrono::steady_clock;
   // A peak must stand this far above the sweep's edges, and above the meter's step.
   static constexpr double ClearHeightDb = 3;
-  // The sweep looks at least this many bandwidths either side of the expected resonance.
-  static constexpr double MinSpanBandwidths = 4;
-  // The coarse sweep's step, in bandwidths: the top lies within 2 dB of a reading.
-  static constexpr double CoarseStepBandwidths = 2;
-  // The fine sweeps' step, in bandwidths.
-  static constexpr double FineStepBandwidths = 0.25;
+  // The sweep looks at least this many bandwidths either side of the expected resonance: the
+  // coarse sweep's edges then lie where the loop's curve has fallen by 12 dB.
+  static constexpr double MinSpanBandwidths = 6;
+  // The coarse sweep's step, in bandwidths: the top lies within 3 dB of a reading.
+  static constexpr double CoarseStepBandwidths = 3;
+  // The fine sweeps' step, in bandwidths, and how far they reach beyond the coarse top's step.
+  static constexpr double FineStepBandwidths = 0.4;
+  static constexpr double FineReachBandwidths = 1.5;
+  // After each step of the VFO the meter is read once the AGC has come this part of the way
+  // (a fifth of the settle time: the AGC's time constant); the lag left moves the two ways'
+  // tops apart by as much, and their mean cancels it.
+  static constexpr double DwellOfSettle = 0.2;
   // The readings within this of a fine sweep's top are fitted (at least 3 meter steps).
   static constexpr double FitTopDb = 4;
   static constexpr std::chrono::seconds KeyedGiveUp = TResonanceSearch::KeyedGiveUp;

@@ -32,7 +32,9 @@ std::optional<double> ModelResonance(int32_t byte) {
 double Bandwidth(double hz) { return hz / (2 * std::sqrt(2.0) * Q); }
 
 TSweepPlanInput PlanInput(double fromHz = DefaultSweepFromHz, double toHz = DefaultSweepToHz) {
-  return {ModelResonance, [](double) { return 8; }, Bandwidth, ModelL, fromHz, toHz};
+  return {ModelResonance, [](int32_t byte, double) { return 6 + BankToleranceSteps(byte); },
+          Bandwidth,      ModelL,
+          fromHz,         toHz};
 }
 
 // A real loop 3 % more inductive than the model, with 7 pF more fixed capacitance, each step
@@ -193,7 +195,7 @@ TEST(BankSweep, SkipsAByteWhosePeakIsNotClearAndNamesWhy) {
     TSweepSkip FirstSkip;
   };
   const TCase cases[] = {
-      {"quiet band", 1, false, false, TSweepSkip::QuietBand},
+      {"quiet band", -10, false, false, TSweepSkip::QuietBand},
       {"a station in the passband", 30, true, false, TSweepSkip::SignalInPassband},
       {"the rig refuses the frequency", 30, false, true, TSweepSkip::FrequencyRefused},
   };
