@@ -161,7 +161,7 @@ struct TAgainstOthers {
   double DeviationPF = 0;
 };
 
-// A measurement against the fit to all the others: the normal equations without it.
+// A measurement against the fit to the others: the normal equations without it.
 std::optional<TAgainstOthers> AgainstOthers(TMatrix normal, TVector right,
                                             const std::array<double, N>& row, double weight,
                                             double capacitancePF) {
@@ -191,6 +191,10 @@ std::optional<TBankStepsFit> FitBankSteps(std::span<const TBankObservation> obse
   TVector right{};
   for (int32_t i = 0; i < N; ++i)
     for (int32_t j = 0; j < N; ++j) right[i] += prior->Precision[i * N + j] * prior->Mean[j];
+  // The measurements are judged against the other measurements and the model alone: where the
+  // points, far coarser, disagree with them, the points are at fault.
+  TMatrix measuredNormal = normal;
+  TVector measuredRight = right;
   std::vector<double> capacitancePF;
   std::vector<double> weight;
   capacitancePF.reserve(observations.size());
@@ -201,6 +205,8 @@ std::optional<TBankStepsFit> FitBankSteps(std::span<const TBankObservation> obse
     capacitancePF.push_back(z);
     weight.push_back(1 / (deviation * deviation));
     AddObservation(normal, right, Row(observation.Byte), weight.back(), z);
+    if (observation.Measured())
+      AddObservation(measuredNormal, measuredRight, Row(observation.Byte), weight.back(), z);
   }
   TMatrix factor = normal;
   if (!Cholesky(factor)) return std::nullopt;
@@ -237,7 +243,7 @@ std::optional<TBankStepsFit> FitBankSteps(std::span<const TBankObservation> obse
     fit.ResidualF.push_back((capacitancePF[i] - Dot(row, x)) * scale * pF);
     if (!observations[i].Measured()) continue;
     const std::optional<TAgainstOthers> against =
-        AgainstOthers(normal, right, row, weight[i], capacitancePF[i]);
+        AgainstOthers(measuredNormal, measuredRight, row, weight[i], capacitancePF[i]);
     if (!against) return std::nullopt;
     fit.AgainstOthersF[i] = against->OffPF * scale * pF;
     fit.AgainstOthersDeviationF[i] = against->DeviationPF * scale * pF;

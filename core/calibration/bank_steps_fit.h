@@ -35,9 +35,10 @@ struct TBankStepsFit {
   // Each observation's capacitance that the fit leaves unexplained.
   std::vector<double> ResidualF;
   // For each measured resonance (0 for a point): how far its capacitance lies from what the fit
-  // to all the others gives its byte, and the standard deviation of that difference. A wrong
-  // measurement pulls the fit to itself and so leaves itself no residual; against the others
-  // it shows.
+  // to the other measured resonances and the prior gives its byte, and the standard deviation of
+  // that difference. A wrong measurement pulls the fit to itself and so leaves itself no
+  // residual; against the others it shows. The points, far coarser, do not judge it: where they
+  // disagree with the measurements, they are at fault.
   std::vector<double> AgainstOthersF;
   std::vector<double> AgainstOthersDeviationF;
 };

@@ -288,6 +288,23 @@ void Describe(std::span<const TBankObservation> observations, size_t pointCount,
   SetProblems(fit, problems, pointCount);
 }
 
+// Which observations contradict others. A point far enough off bends the line's inductance so
+// that good points seem to contradict each other; the model's, a few per cent off, no point can
+// bend. Whichever leaves fewer out.
+std::vector<bool> Contradicting(std::span<const TBankObservation> observations,
+                                double modelInductanceH) {
+  if (observations.size() < 2) return std::vector<bool>(observations.size(), false);
+  std::vector<bool> contradicting = ContradictingPoints(observations, modelInductanceH);
+  const TCalibrationFit line = FitLine(observations, modelInductanceH);
+  if (line.Usable()) {
+    std::vector<bool> byLine = ContradictingPoints(observations, line.InductanceH);
+    if (std::count(byLine.begin(), byLine.end(), true) <
+        std::count(contradicting.begin(), contradicting.end(), true))
+      contradicting = std::move(byLine);
+  }
+  return contradicting;
+}
+
 }  // namespace
 
 TCalibrationFit FitCalibrationLine(std::span<const TCalibrationPoint> points,
@@ -322,22 +339,19 @@ TCalibrationFit FitCalibration(std::span<const TCalibrationPoint> points, const 
   const std::vector<TBankObservation> observations = Observations(points, measured);
   const size_t pointCount = points.size();
   // An observation at fault is left out and named, never allowed to bend the fit or refuse what
-  // the others give. A point far enough off bends the line's inductance so that good points seem
-  // to contradict each other; the model's, a few per cent off, no point can bend. Whichever
-  // leaves fewer out.
+  // the others give. Points are judged against points and measurements against measurements: a
+  // point is the coarser by far, so where the two disagree the fit, standing on the measurements,
+  // leaves the point far off, and a measurement the points alone contradict shows against their
+  // fit the same way.
   std::vector<TPointProblem> problems(observations.size(), TPointProblem::None);
-  if (observations.size() > 1) {
-    std::vector<bool> contradicting = ContradictingPoints(observations, prior.InductanceH);
-    const TCalibrationFit line = FitLine(observations, prior.InductanceH);
-    if (line.Usable()) {
-      std::vector<bool> byLine = ContradictingPoints(observations, line.InductanceH);
-      if (std::count(byLine.begin(), byLine.end(), true) <
-          std::count(contradicting.begin(), contradicting.end(), true))
-        contradicting = std::move(byLine);
-    }
-    for (size_t i = 0; i < observations.size(); ++i)
-      if (contradicting[i]) problems[i] = TPointProblem::Contradicting;
-  }
+  const auto screen = [&](size_t from, size_t to) {
+    const std::span<const TBankObservation> some = std::span(observations).subspan(from, to - from);
+    const std::vector<bool> contradicting = Contradicting(some, prior.InductanceH);
+    for (size_t i = 0; i < contradicting.size(); ++i)
+      if (contradicting[i]) problems[from + i] = TPointProblem::Contradicting;
+  };
+  screen(0, pointCount);
+  screen(pointCount, observations.size());
   const bool anyContradicting =
       std::any_of(problems.begin(), problems.end(),
                   [](TPointProblem problem) { return problem != TPointProblem::None; });
