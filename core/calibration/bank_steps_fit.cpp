@@ -128,6 +128,10 @@ std::optional<TPrior> PriorOf(const TBankPrior& bank) {
 
 }  // namespace
 
+double ObservationDeviationF(const TBankObservation& observation, double inductanceH) {
+  return DeviationPF(observation, Capacitance(observation, inductanceH) / pF) * pF;
+}
+
 std::vector<TBankObservation> Observations(std::span<const TCalibrationPoint> points,
                                            std::span<const TMeasuredResonance> measured) {
   std::vector<TBankObservation> observations;

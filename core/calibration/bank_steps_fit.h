@@ -23,6 +23,10 @@ struct TBankObservation {
   bool Measured() const { return UncertaintyHz > 0; }
 };
 
+// The standard deviation of an observation's capacitance, 1 / (w^2 L) for inductanceH: half a
+// step of play for a point, for a measurement its uncertainty's share of it.
+double ObservationDeviationF(const TBankObservation& observation, double inductanceH);
+
 // The points, then the measured resonances, in their orders.
 std::vector<TBankObservation> Observations(std::span<const TCalibrationPoint> points,
                                            std::span<const TMeasuredResonance> measured);

@@ -206,9 +206,9 @@ std::optional<TCalibrationFit::TCaution> CautionFor(const TCalibrationFit& fit,
   return std::nullopt;
 }
 
-// The model's loop with its fixed capacitance moved by the mean capacitance the observations say
-// it lacks; where that leaves no real loop, its inductance scaled so that their band still
-// resonates where they say; the model itself where neither is real.
+// The model's loop with its fixed capacitance moved by the weighed mean capacitance the
+// observations say it lacks; where that leaves no real loop, its inductance scaled so that their
+// band still resonates where they say; the model itself where neither is real.
 TCalibrationFit NearTheModel(std::span<const TBankObservation> observations,
                              const TBankPrior& prior, TCalibrationFit::TCaution caution) {
   TCalibrationFit fit;
@@ -217,18 +217,26 @@ TCalibrationFit NearTheModel(std::span<const TBankObservation> observations,
   fit.InductanceH = prior.InductanceH;
   fit.StepsF = NominalSteps();
   const double modelFixedF = prior.FixedCapacitanceF.value_or(0);
+  // Each weighed by its play, so that measurements outweigh points here too.
+  std::vector<double> weight;
+  double weights = 0;
+  for (const TBankObservation& observation : observations) {
+    const double deviation = ObservationDeviationF(observation, prior.InductanceH) / BankStepF;
+    weight.push_back(1 / (deviation * deviation));
+    weights += weight.back();
+  }
   double meanLackF = 0;
-  for (const TBankObservation& observation : observations)
-    meanLackF += (Y(observation) / prior.InductanceH - modelFixedF - X(observation)) /
-                 static_cast<double>(observations.size());
+  for (size_t i = 0; i < observations.size(); ++i)
+    meanLackF += (Y(observations[i]) / prior.InductanceH - modelFixedF - X(observations[i])) *
+                 (weight[i] / weights);
   fit.FixedCapacitanceF = modelFixedF + meanLackF;
   if (!(fit.FixedCapacitanceF >= 0)) {
     fit.FixedCapacitanceF = modelFixedF;
     double products = 0;
     double capacitances = 0;
-    for (const TBankObservation& observation : observations) {
-      products += Y(observation);
-      capacitances += modelFixedF + X(observation);
+    for (size_t i = 0; i < observations.size(); ++i) {
+      products += weight[i] * Y(observations[i]);
+      capacitances += weight[i] * (modelFixedF + X(observations[i]));
     }
     const double inductance = products / capacitances;
     if (std::fabs(inductance / prior.InductanceH - 1) <= FarFromModel) fit.InductanceH = inductance;
