@@ -25,12 +25,6 @@ double BandwidthAt(const TAntennaParameters& loop, double hz) {
   return TuningReadout(ReadoutInputOf(at)).BandwidthHz;
 }
 
-// Where a measured resonance goes: the controller's store of measured resonances, which says
-// where its byte resonates from then on.
-TCommandResult StoreMeasured(TLoopController& /*loop*/, const TMeasuredResonance& /*resonance*/) {
-  return {};  // the controller keeps no measured resonances yet
-}
-
 }  // namespace
 
 TBankMeasurer::TBankMeasurer(TLoopController& loop, TRigLink& link, TLoopFollower* follower,
@@ -183,7 +177,7 @@ void TBankMeasurer::Report() {
   for (; Reported_ < results.size(); ++Reported_) {
     const TSweepResult& result = results[Reported_];
     if (result.Measured) {
-      const TCommandResult stored = StoreMeasured(Loop, *result.Measured);
+      const TCommandResult stored = Loop.StoreMeasuredResonance(*result.Measured);
       if (!stored.Done() && StoreFailure_.Done()) StoreFailure_ = stored;
       emit Measured(*result.Measured);
     } else if (result.Skipped) {

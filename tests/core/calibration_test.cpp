@@ -190,13 +190,14 @@ struct TRefusedCase {
   std::vector<TCalibrationPoint> Points;
   double ModelInductanceH;
   TProblem Problem;
+  std::vector<TMeasuredResonance> Measured = {};
 };
 
 class RefusedFitTest : public testing::TestWithParam<TRefusedCase> {};
 
 TEST_P(RefusedFitTest, IsReportedAndGivesNoByte) {
   const TRefusedCase& c = GetParam();
-  const TCalibrationFit fit = FitCalibration(c.Points, c.ModelInductanceH);
+  const TCalibrationFit fit = FitCalibration(c.Points, c.ModelInductanceH, c.Measured);
   EXPECT_EQ(fit.Problem, c.Problem);
   EXPECT_FALSE(fit.Usable());
   EXPECT_FALSE(Text(fit.Problem, TLanguage::Czech).empty());
@@ -232,7 +233,25 @@ INSTANTIATE_TEST_SUITE_P(
                      {{7'000'000, 80}, {5'000'000, 256}, {6'000'000, 120}},
                      1.5e-6,
                      TProblem::Degenerate},
-        TRefusedCase{"ZeroHertz", {{0, 80}, {5'000'000, 100}}, 1.5e-6, TProblem::Degenerate}),
+        TRefusedCase{"ZeroHertz", {{0, 80}, {5'000'000, 100}}, 1.5e-6, TProblem::Degenerate},
+        // A measured resonance needs a byte of the bank, a frequency and an uncertainty.
+        TRefusedCase{"MeasuredByteOutsideTheBank",
+                     {{7'000'000, 80}},
+                     1.5e-6,
+                     TProblem::Degenerate,
+                     {{256, 5e6, 100}}},
+        TRefusedCase{
+            "MeasuredWithoutUncertainty", {}, 1.5e-6, TProblem::Degenerate, {{80, 7e6, 0}}},
+        TRefusedCase{"MeasuredUncertaintyNaN",
+                     {},
+                     1.5e-6,
+                     TProblem::Degenerate,
+                     {{80, 7e6, std::numeric_limits<double>::quiet_NaN()}}},
+        TRefusedCase{"MeasuredInfiniteHertz",
+                     {},
+                     1.5e-6,
+                     TProblem::Degenerate,
+                     {{80, std::numeric_limits<double>::infinity(), 100}}}),
     [](const auto& row) { return std::string(row.param.Name); });
 
 // ---- The byte for a frequency: nearest step, and the bank's range ----
