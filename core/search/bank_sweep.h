@@ -157,6 +157,8 @@ class TBankSweep {
   static constexpr double DwellOfSettle = 0.2;
   // The readings within this of a fine sweep's top are fitted (at least 3 meter steps).
   static constexpr double FitTopDb = 4;
+  // A coarse sweep whose top lies at its end goes on that way by its span this often at most.
+  static constexpr int32_t MaxGrowths = 2;
   static constexpr std::chrono::seconds KeyedGiveUp = TResonanceSearch::KeyedGiveUp;
   static constexpr std::chrono::milliseconds KeyedPollPause = TResonanceSearch::KeyedPollPause;
 
@@ -242,6 +244,7 @@ class TBankSweep {
   size_t Point_ = 0;                 // the next frequency's index
   std::vector<TReading> Coarse_, Down_, Up_;
   double CoarseTopHz_ = 0;
+  int32_t Growths_ = 0;
   TMeterStep Meter_;
   std::vector<TSweepResult> Results_;
   std::optional<TMeasuredResonance> Anchor_;
