@@ -1,9 +1,9 @@
 #include "bank_measurer.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "errors.h"
+#include "loop_bandwidth.h"
 #include "loop_follower.h"
 #include "resonance_searcher.h"
 #include "rig_reply.h"
@@ -14,16 +14,6 @@ namespace zetl {
 namespace {
 
 TBankSweep::TClock::time_point Now() { return TBankSweep::TClock::now(); }
-
-// The loop's 2:1 SWR bandwidth at hz, wherever the receiver listens: the operator's limits
-// are for transmitting.
-double BandwidthAt(const TAntennaParameters& loop, double hz) {
-  TAntennaParameters at = loop;
-  at.LowerFrequencyLimit = 1;
-  at.UpperFrequencyLimit = std::numeric_limits<int32_t>::max();
-  if (CalculateHz(at, static_cast<int64_t>(hz)) != TCalculationOutcome::Accepted) return 0;
-  return TuningReadout(ReadoutInputOf(at)).BandwidthHz;
-}
 
 }  // namespace
 
@@ -45,7 +35,7 @@ TSweepPlan TBankMeasurer::Plan(const TLoopController& loop, double fromHz, doubl
     const int32_t span = TResonanceSearcher::DefaultSpan(loop, hz);
     return loop.KnowledgeAt(hz) == TBankKnowledge::Model ? span + BankToleranceSteps(byte) : span;
   };
-  input.BandwidthAt = [&parameters](double hz) { return BandwidthAt(parameters, hz); };
+  input.BandwidthAt = [&parameters](double hz) { return LoopBandwidthHz(parameters, hz); };
   input.InductanceH =
       loop.CalibrationApplies() ? loop.CalibrationFit().InductanceH : LoopInductance(parameters);
   input.FromHz = fromHz;

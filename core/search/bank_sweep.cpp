@@ -319,7 +319,20 @@ TSweepAction TBankSweep::StrengthRead(std::optional<double> db, TClock::time_poi
                                 : Pass_ == TPass::FineDown ? Down_
                                                            : Up_;
   pass.push_back({Frequencies_[Point_ - 1], *db});
+  if (Pass_ == TPass::Coarse && Growths_ == 0 && PassedThePeak()) return EndPass(now);
   return SetNext(now);
+}
+
+bool TBankSweep::PassedThePeak() const {
+  // The loop's curve falls on from its top: two readings well below a clear top, after it.
+  const std::vector<TReading>& r = Coarse_;
+  if (r.size() < 5) return false;
+  const auto top = std::max_element(r.begin(), r.end(),
+                                    [](const auto& a, const auto& b) { return a.Db < b.Db; });
+  const double fallen = std::max(PassedFallDb, ClearHeightDb + 2 * Meter_.Db());
+  const double start = (r[0].Db + r[1].Db) / 2;
+  return top - r.begin() >= 2 && r.end() - top >= 3 && top->Db - start >= fallen &&
+         top->Db - r[r.size() - 1].Db >= fallen && top->Db - r[r.size() - 2].Db >= fallen;
 }
 
 TSweepAction TBankSweep::RigLost() {
@@ -365,30 +378,31 @@ TSweepAction TBankSweep::NextTarget(TClock::time_point) {
   if (Next_ == Start_.Targets.size())
     return Restore(MeasuredPinEveryStep() ? TSweepOutcome::Pinned : TSweepOutcome::TooFewPeaks);
   TSweepTarget target = Start_.Targets[Next_++];
-  if (Anchor_) {
+  if (Anchor_ && Start_.InductanceH > 0) {
     // The first byte measured moves every other expectation by its own error, which leaves
-    // only what the steps between them may be off.
-    target.ExpectedHz *= Anchor_->FrequencyHz / AnchorExpectedHz_;
-    const double inductance = Start_.InductanceH;
-    if (inductance > 0) {
-      const auto capacitance = [&](double hz) {
-        const double omega = 2 * std::numbers::pi * hz;
-        return 1 / (omega * omega * inductance);
-      };
-      const double own = capacitance(target.ExpectedHz), anchor = capacitance(Anchor_->FrequencyHz);
-      // Each step switched the other way may be off by its own tolerance and stray; what the
-      // anchor's capacitance may be off by beside the inductance (the fixed capacitance, its
-      // own steps' tolerance and strays) scales the difference of the two capacitances.
-      const int32_t flipped = target.Byte ^ Anchor_->Byte;
-      const double anchorOff =
-          FixedCapacitanceCoveredF + BankToleranceSteps(Anchor_->Byte) * BankStepF;
-      const double off = StepToleranceCovered * BankCapacitanceF(flipped, std::nullopt) +
-                         std::popcount(static_cast<uint32_t>(flipped)) * StrayCoveredF +
-                         std::abs(own - anchor) * anchorOff / anchor;
-      const double spanHz = AnchoredMargin * target.ExpectedHz * off / (2 * own) +
-                            3 * Anchor_->UncertaintyHz * target.ExpectedHz / Anchor_->FrequencyHz;
-      target.SpanHz =
-          std::min(target.SpanHz, std::max(spanHz, MinSpanBandwidths * target.BandwidthHz));
+    // only what the steps between them may be off. Where that says less than the knowledge
+    // did, the sweep looks there.
+    const double expected = target.ExpectedHz * Anchor_->FrequencyHz / AnchorExpectedHz_;
+    const auto capacitance = [&](double hz) {
+      const double omega = 2 * std::numbers::pi * hz;
+      return 1 / (omega * omega * Start_.InductanceH);
+    };
+    const double own = capacitance(expected), anchor = capacitance(Anchor_->FrequencyHz);
+    // Each step switched the other way may be off by its own tolerance and stray; what the
+    // anchor's capacitance may be off by beside the inductance (the fixed capacitance, its
+    // own steps' tolerance and strays) scales the difference of the two capacitances.
+    const int32_t flipped = target.Byte ^ Anchor_->Byte;
+    const double anchorOff =
+        FixedCapacitanceCoveredF + BankToleranceSteps(Anchor_->Byte) * BankStepF;
+    const double off = StepToleranceCovered * BankCapacitanceF(flipped, std::nullopt) +
+                       std::popcount(static_cast<uint32_t>(flipped)) * StrayCoveredF +
+                       std::abs(own - anchor) * anchorOff / anchor;
+    const double spanHz = std::max(AnchoredMargin * expected * off / (2 * own) +
+                                       3 * Anchor_->UncertaintyHz * expected / Anchor_->FrequencyHz,
+                                   MinSpanBandwidths * target.BandwidthHz);
+    if (spanHz < target.SpanHz) {
+      target.ExpectedHz = expected;
+      target.SpanHz = spanHz;
     }
   }
   Target_ = target;
