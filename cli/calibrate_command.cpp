@@ -2,6 +2,7 @@
 // calibration points and measured resonances in the settings file, kept as the window keeps them.
 #include <QJsonArray>
 #include <QTextStream>
+#include <cmath>
 
 #include "calibration_json.h"
 #include "calibration_text.h"
@@ -31,7 +32,8 @@ void PrintCalibration(const TLoopController& loop) {
     out << "measured: byte " << measured.Byte << "  "
         << QString::number(measured.FrequencyHz, 'f', 0) << " Hz +- "
         << QString::number(measured.UncertaintyHz, 'f', 0) << " Hz";
-    if (fit.Usable() && index < fit.MeasuredResidualHz.size())
+    if (fit.Usable() && index < fit.MeasuredResidualHz.size() &&
+        std::isfinite(fit.MeasuredResidualHz[index]))
       out << "  residual " << QString::number(fit.MeasuredResidualHz[index], 'f', 0) << " Hz";
     if (const auto problem = MeasuredProblem(fit, index++);
         problem != TCalibrationFit::TPointProblem::None)

@@ -152,6 +152,25 @@ TEST(CalibrationFitTest, OnePointPinsTheResonanceAtItsByte) {
   EXPECT_EQ(CalibratedByte(fit, 7'030'000).Byte, 80);
 }
 
+// A measured resonance, alone or beside a point of its byte a few kilohertz off, pins its byte's
+// resonance to its uncertainty: the measurement outweighs the point, and it sets the span.
+TEST(CalibrationFitTest, OneMeasurementPinsItsByteAndOutweighsAPoint) {
+  const TMeasuredResonance measured{80, 7'012'345, 100};
+  for (const std::vector<TCalibrationPoint>& points :
+       {std::vector<TCalibrationPoint>{}, std::vector<TCalibrationPoint>{{7'020'000, 80}}}) {
+    const TCalibrationFit fit =
+        FitCalibration(points, TBankPrior{ModelInductance(), 0.0}, std::vector{measured});
+    ASSERT_TRUE(fit.Usable()) << points.size();
+    EXPECT_NEAR(*CalibratedResonanceHz(fit, 80), measured.FrequencyHz, 10) << points.size();
+    ASSERT_EQ(fit.MeasuredResidualHz.size(), 1U);
+    EXPECT_NEAR(fit.MeasuredResidualHz[0], 0, 10);
+    EXPECT_EQ(fit.LowestPointHz, points.empty() ? measured.FrequencyHz : 7'012'345);
+    EXPECT_EQ(fit.HighestPointHz, points.empty() ? measured.FrequencyHz : 7'020'000);
+    // The play at the measured byte is the measurement's, far below a point's half step.
+    EXPECT_LT(*FitUncertaintySteps(fit, measured.FrequencyHz), 0.02) << points.size();
+  }
+}
+
 TEST(CalibrationFitTest, SameByteAtSeveralFrequenciesTakesTheirMean) {
   // Both ends of the band where byte 80 is best: the fit resonates between them.
   const std::vector<TCalibrationPoint> points{{7'000'000, 80}, {7'040'000, 80}};
