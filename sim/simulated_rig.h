@@ -15,6 +15,9 @@ struct RigOptions {
   int64_t StartHz = 7'000'000;
   bool HasSmeter = true;  // false: "l STRENGTH" answers RPRT -11
   bool HasPtt = true;     // false: t and T answer RPRT -11
+  // As rigctld --vfo: \chk_vfo answers 1, and every request but v names its VFO right after
+  // the command word (currVFO or VFOA, the rig's only one).
+  bool VfoMode = false;
 };
 
 struct RigAnswer {

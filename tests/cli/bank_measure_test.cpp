@@ -34,7 +34,8 @@ class BankMeasureTest : public QObject {
   std::unique_ptr<QTemporaryDir> Directory;
   const quint16 RigPort = FreeLoopbackPort();
   std::unique_ptr<TSimulatorProcess> Simulator;
-  QStringList Seen;  // every line the simulator has shown in this test
+  QStringList Seen;   // the lines the simulator has shown since the last bytes were taken
+  QStringList Shown;  // and before
 
   QString SettingsPath() const { return Directory->filePath(QStringLiteral("nastaveni.ini")); }
   QString Link() const { return Directory->filePath(QStringLiteral("sim")); }
@@ -63,9 +64,10 @@ class BankMeasureTest : public QObject {
     Seen = Simulator->StartLines;
   }
 
-  // A narrow range around the loop's lower end, where a handful of bytes still vary every step.
+  // A narrow range around the loop's lower end, where a handful of bytes still vary every step;
+  // the settle time a few times the AGC's, as on a real rig.
   std::unique_ptr<QProcess> StartMeasure() {
-    return StartZetl(Directory->path(), {"calibrate", "measure", "--settle", "40", "--from",
+    return StartZetl(Directory->path(), {"calibrate", "measure", "--settle", "100", "--from",
                                          "4.2MHz", "--to", "6MHz", "--json"});
   }
 
@@ -90,6 +92,7 @@ class BankMeasureTest : public QObject {
       QVERIFY2(line.endsWith(QStringLiteral("  ptt: off")), qPrintable(line));
       sent << line.section(u' ', 0, 0).toInt(nullptr, 16);
     }
+    Shown += Seen;
     Seen.clear();
   }
 
@@ -97,7 +100,8 @@ class BankMeasureTest : public QObject {
   void PutBack(const TResult& result) {
     RigClient rig(RigPort);
     QVERIFY(rig.Connected);
-    QCOMPARE(rig.Ask("f"), QByteArray::number(StartHz));
+    const bool vfoMode = !result.Json.value("vfo").toString().isEmpty();
+    QCOMPARE(rig.Ask(vfoMode ? "f currVFO" : "f"), QByteArray::number(StartHz));
     QVERIFY(result.Json.value("frequency_restored").toBool());
     QList<int> sent;
     SentBytes(sent);
@@ -112,13 +116,21 @@ class BankMeasureTest : public QObject {
     QVERIFY(Directory->isValid());
   }
   void cleanup() {
+    Shown.clear();
     Simulator.reset();
     Directory.reset();
   }
 
   // Every planned byte is measured and stored as it comes; the calibration, off before, is on.
+  // With rigctld in VFO mode the frequency goes back on the VFO it was found on, named.
+  void measuresStoresAndPutsTheRigBack_data() {
+    QTest::addColumn<bool>("vfoMode");
+    QTest::newRow("plain") << false;
+    QTest::newRow("VFO mode") << true;
+  }
   void measuresStoresAndPutsTheRigBack() {
-    StartSimulator();
+    QFETCH(bool, vfoMode);
+    StartSimulator(vfoMode ? QStringList{"--vfo"} : QStringList{});
     const TResult result = Finish(*StartMeasure());
     QVERIFY2(result.Status == 0, qPrintable(result.Err));
     QCOMPARE(result.Json.value("outcome").toString(), QStringLiteral("done"));
@@ -137,9 +149,11 @@ class BankMeasureTest : public QObject {
       QVERIFY2(settings.contains(QStringLiteral("\n%1=").arg(m.value("byte").toInt())),
                qPrintable(settings));
     }
+    QCOMPARE(result.Json.value("vfo").toString(), vfoMode ? QStringLiteral("VFOA") : QString());
     QVERIFY2(result.Err.count(QStringLiteral("reads\n")) >= measured.size(),
              qPrintable(result.Err));
     PutBack(result);
+    QCOMPARE(Shown.filter(QStringLiteral("rig set on VFOA")).size(), vfoMode ? 1 : 0);
   }
 
   // Mid-way, after the first byte: the rig keyed through a second client (no byte while it
