@@ -478,7 +478,9 @@ TSweepAction TBankSweep::JudgeCoarse(TClock::time_point now) {
          std::abs(r[i].Hz - Target_->ExpectedHz) < std::abs(r[top].Hz - Target_->ExpectedHz)))
       top = i;
   Result_.PeakDb = r[top].Db;
-  Result_.EdgeDb = (r[0].Db + r[1].Db + r[n - 2].Db + r[n - 1].Db) / 4;
+  // The band's floor: the quieter end of the sweep, so that a top at the other end (a peak
+  // beyond it) still stands clear of something.
+  Result_.EdgeDb = std::min(r[0].Db + r[1].Db, r[n - 2].Db + r[n - 1].Db) / 2;
   const double height = Result_.HeightDb();
   if (!(height >= ClearHeightDb && height > Meter_.Db())) return Skip(TSweepSkip::QuietBand, now);
   if (top == 0 || top == n - 1) {
@@ -575,20 +577,15 @@ TSweepAction TBankSweep::Keyed(TClock::time_point now) {
   Phase_ = TPhase::KeyedWait;
   Ending_ = TSweepOutcome::Keyed;
   Sweeping_ = false;
-  KeyedSince_ = now;
-  ReceivingSince_.reset();
-  return WaitUntil(now + KeyedPollPause);
+  return WaitUntil(ReceiveWait_.Begin(now));
 }
 
 TSweepAction TBankSweep::KeyedPtt(TPtt ptt, TClock::time_point now) {
-  if (ptt != TPtt::Off) {
-    ReceivingSince_.reset();
-    if (now - KeyedSince_ >= KeyedGiveUp) return Finish(TSweepOutcome::KeyedTooLong);
-    return WaitUntil(std::min<TClock::time_point>(now + KeyedPollPause, KeyedSince_ + KeyedGiveUp));
-  }
-  if (!ReceivingSince_) ReceivingSince_ = now;
-  const auto settle = std::chrono::milliseconds(Start_.SettleMs);
-  if (now - *ReceivingSince_ < settle) return WaitUntil(*ReceivingSince_ + settle);
+  const TReceiveWait::TNext next =
+      ReceiveWait_.Read(ptt, now, std::chrono::milliseconds(Start_.SettleMs));
+  if (const auto* again = std::get_if<TReceiveWait::TAskAgain>(&next)) return WaitUntil(again->At);
+  if (std::holds_alternative<TReceiveWait::TGaveUp>(next))
+    return Finish(TSweepOutcome::KeyedTooLong);
   return RestoreNext();
 }
 

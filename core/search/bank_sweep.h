@@ -23,6 +23,7 @@
 #include "calibration_point.h"
 #include "meter_step.h"
 #include "ptt.h"
+#include "receive_wait.h"
 #include "resonance_search.h"
 
 namespace zetl {
@@ -132,7 +133,7 @@ struct TSweepResult {
   std::optional<TMeasuredResonance> Measured;
   std::optional<TSweepSkip> Skipped;
   double PeakDb = 0;  // the loudest reading
-  double EdgeDb = 0;  // the mean of the coarse sweep's end readings
+  double EdgeDb = 0;  // the coarse sweep's quieter end, the mean of its two end readings
   int32_t Reads = 0;  // S-meter reads for this byte
 
   double HeightDb() const { return PeakDb - EdgeDb; }
@@ -162,8 +163,6 @@ class TBankSweep {
   static constexpr double FitTopDb = 4;
   // A coarse sweep whose top lies at its end goes on that way by its span this often at most.
   static constexpr int32_t MaxGrowths = 2;
-  static constexpr std::chrono::seconds KeyedGiveUp = TResonanceSearch::KeyedGiveUp;
-  static constexpr std::chrono::milliseconds KeyedPollPause = TResonanceSearch::KeyedPollPause;
 
   explicit TBankSweep(TBankSweepStart start);
 
@@ -262,8 +261,7 @@ class TBankSweep {
   bool RestoreTried_ = false;  // the set back was made, whether or not it took
   int32_t ReadsTaken_ = 0;
   TClock::time_point SettledAt_;
-  TClock::time_point KeyedSince_;
-  std::optional<TClock::time_point> ReceivingSince_;
+  TReceiveWait ReceiveWait_;
 };
 
 }  // namespace zetl

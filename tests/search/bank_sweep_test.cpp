@@ -298,3 +298,37 @@ TEST(BankSweep, StopsEachWayAndPutsBackWhatItCan) {
 
 }  // namespace
 }  // namespace zetl
+namespace zetl {
+namespace {
+
+// A loop further off than the knowledge's play: the coarse sweep goes on past its end toward the
+// rising noise and finds the peak there; further still, the byte is skipped at the sweep's end.
+TEST(BankSweep, FollowsAPeakBeyondTheSpanAFewSpansFar) {
+  TSweepPlanInput narrow = PlanInput();
+  narrow.SpanStepsAt = [](int32_t, double) { return 0; };  // the least span: 6 bandwidths
+  const TSweepPlan plan = PlanBankSweep(narrow);
+  const TSweepTarget& base = plan.Targets.front();
+  // The model's loop but for its inductance, which puts the base byte's resonance that many
+  // spans below where it is expected.
+  for (const auto& [spans, found] : {std::pair{1.5, true}, std::pair{4.5, false}}) {
+    SCOPED_TRACE(spans);
+    TTrueLoop loop;
+    loop.FixedF = ModelFixedF;
+    loop.Steps = NominalSteps();
+    loop.L = ModelL * std::pow(base.ExpectedHz / (base.ExpectedHz - spans * base.SpanHz), 2);
+    TMeter meter(loop);
+    TBankSweep sweep(StartOf(plan));
+    const TSweepRun run = DriveSweep(sweep, meter.Rig());
+    EXPECT_EQ(run.Faults, std::vector<std::string>{});
+    const TSweepResult& first = sweep.Results().front();
+    const double truth = loop.ResonanceHz(first.Target.Byte);
+    EXPECT_GT(first.Target.ExpectedHz - truth, first.Target.SpanHz);
+    EXPECT_EQ(first.Measured.has_value(), found);
+    EXPECT_LT(first.Measured ? std::abs(first.Measured->FrequencyHz - truth) : 0, 500);
+    EXPECT_EQ(first.Skipped == TSweepSkip::PeakAtEdge, !found);
+    EXPECT_EQ(run.RigHz, RigHz);
+  }
+}
+
+}  // namespace
+}  // namespace zetl
