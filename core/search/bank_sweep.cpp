@@ -288,10 +288,16 @@ TSweepAction TBankSweep::FrequencySet(bool took, TClock::time_point now) {
     return RestoreNext();
   }
   if (!took) return Skip(TSweepSkip::FrequencyRefused, now);
-  // The jump to a pass's start waits for the AGC to settle; each step after it, its dwell.
-  const double waitMs = Point_ == 1 ? Start_.SettleMs : DwellOfSettle * Start_.SettleMs;
+  // The jump to a pass's start waits for the AGC to settle; each step after it, its dwell
+  // from the moment it was asked for.
   Phase_ = TPhase::Settle;
-  SettledAt_ = now + std::chrono::microseconds(static_cast<int64_t>(waitMs * 1000));
+  if (Point_ == 1) {
+    SettledAt_ = now + std::chrono::milliseconds(Start_.SettleMs);
+    return WaitUntil(SettledAt_);
+  }
+  SettledAt_ = SetAt_ + std::chrono::microseconds(
+                            static_cast<int64_t>(DwellOfSettle * Start_.SettleMs * 1000));
+  if (now >= SettledAt_) return Waited(now);
   return WaitUntil(SettledAt_);
 }
 
@@ -448,6 +454,7 @@ TSweepAction TBankSweep::SetNext(TClock::time_point now) {
   if (Point_ == Frequencies_.size()) return EndPass(now);
   const auto hz = static_cast<int64_t>(Frequencies_[Point_++]);
   LastSetHz_ = hz;
+  SetAt_ = now;
   FrequencyBack_ = false;
   Phase_ = TPhase::AwaitFrequency;
   return SetTo(hz, false);

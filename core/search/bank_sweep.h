@@ -153,12 +153,13 @@ class TBankSweep {
   // above its start: the rest of the span would only show the curve falling on.
   static constexpr double PassedFallDb = 8;
   // The fine sweeps' step, in bandwidths, and how far they reach beyond the coarse top's step.
-  static constexpr double FineStepBandwidths = 0.4;
-  static constexpr double FineReachBandwidths = 1.5;
-  // After each step of the VFO the meter is read once the AGC has come this part of the way
-  // (a tenth of the settle time: half the AGC's time constant); the lag left moves the two
-  // ways' tops apart, and their mean cancels it.
-  static constexpr double DwellOfSettle = 0.1;
+  static constexpr double FineStepBandwidths = 0.5;
+  static constexpr double FineReachBandwidths = 1;
+  // After each step of the VFO the meter is read no sooner than this part of the settle time
+  // after the step was asked for (a fifth: the AGC's time constant, for a settle time of the
+  // AGC's), however fast the rig answers; the lag left moves the two ways' tops apart, and
+  // their mean cancels it.
+  static constexpr double DwellOfSettle = 0.2;
   // The readings within this of a fine sweep's top are fitted (at least 3 meter steps).
   static constexpr double FitTopDb = 4;
   // A coarse sweep whose top lies at its end goes on that way by its span this often at most.
@@ -261,6 +262,7 @@ class TBankSweep {
   bool RestoreTried_ = false;  // the set back was made, whether or not it took
   int32_t ReadsTaken_ = 0;
   TClock::time_point SettledAt_;
+  TClock::time_point SetAt_;  // when the last set was asked for
   TReceiveWait ReceiveWait_;
 };
 

@@ -67,7 +67,7 @@ class BankMeasureTest : public QObject {
   // A narrow range around the loop's lower end, where a handful of bytes still vary every step;
   // the settle time a few times the AGC's, as on a real rig.
   std::unique_ptr<QProcess> StartMeasure() {
-    return StartZetl(Directory->path(), {"calibrate", "measure", "--settle", "100", "--from",
+    return StartZetl(Directory->path(), {"calibrate", "measure", "--settle", "60", "--from",
                                          "4.2MHz", "--to", "6MHz", "--json"});
   }
 

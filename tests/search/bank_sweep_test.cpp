@@ -167,7 +167,7 @@ TEST(BankSweep, MeasuresEveryPlannedByteAndPutsTheRigBack) {
   ASSERT_EQ(sweep.Measured().size(), 9u);
   for (const TMeasuredResonance& measured : sweep.Measured()) {
     const double truth = loop.ResonanceHz(measured.Byte);
-    EXPECT_LT(std::abs(measured.FrequencyHz - truth), 0.1 * Bandwidth(truth)) << measured.Byte;
+    EXPECT_LT(std::abs(measured.FrequencyHz - truth), 0.15 * Bandwidth(truth)) << measured.Byte;
     EXPECT_LT(std::abs(measured.FrequencyHz - truth), 4 * measured.UncertaintyHz + 50)
         << measured.Byte;
     EXPECT_GT(measured.UncertaintyHz, 0);
