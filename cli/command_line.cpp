@@ -32,16 +32,16 @@ struct TCommand {
 // every command), and whether it asks for a command rather than the window.
 struct TOptionUse {
   QCommandLineOption TOptions::*Option;
-  std::array<std::string_view, 3> Commands;
+  std::array<std::string_view, 4> Commands;
   bool CommandOnly;
 };
 
 constexpr std::array<TOptionUse, 10> OptionUses{{
     {&TOptions::Settings, {}, false},  // the window refuses it with a sentence of its own
     {&TOptions::Send, {"calc"}, true},
-    {&TOptions::Json, {"calc", "calibrate", "tune"}, true},
+    {&TOptions::Json, {"calc", "calibrate", "tune", "qsy"}, true},
     {&TOptions::Power, {"calc"}, true},
-    {&TOptions::Rig, {"follow", "tune"}, false},
+    {&TOptions::Rig, {"follow", "tune", "qsy"}, false},
     {&TOptions::Settle, {"tune"}, true},
     {&TOptions::Reads, {"tune"}, true},
     {&TOptions::Span, {"tune"}, true},
@@ -77,6 +77,9 @@ const std::map<QString, TCommand>& Commands() {
       {"tune",
        {"tune               find the loop's resonance at the rig's frequency from its S-meter",
         RunTune}},
+      {"qsy",
+       {"qsy                move the rig's VFO to where the byte for its frequency resonates",
+        RunQsy}},
       {"send",
        {"send BYTE          send one switch pattern (0 to 255, or 0x00 to 0xff) to the port",
         RunSend}},
@@ -92,10 +95,10 @@ QString Description() {
     text += "  " + QString::fromUtf8(command.Synopsis) + "\n";
   text += QStringLiteral(
       "\nExit status: 0 done; 1 the frequency was refused; 2 usage error;\n"
-      "3 the port could not be opened or the byte not sent; 4 tune: the rig unreachable or\n"
-      "lost, no S-meter or no PTT; 5 tune: no clear peak; 6 tune: the transmitter was keyed;\n"
-      "7 the results could not be written to standard output; 8 no display to open the\n"
-      "window on; 9 the settings file refused a change.");
+      "3 the port could not be opened or the byte not sent; 4 tune, qsy: the rig unreachable\n"
+      "or lost, no S-meter, no PTT, or the frequency set refused; 5 tune: no clear peak;\n"
+      "6 tune, qsy: the transmitter was keyed; 7 the results could not be written to standard\n"
+      "output; 8 no display to open the window on; 9 the settings file refused a change.");
   return text;
 }
 
@@ -175,7 +178,7 @@ struct TParser {
     Parser.setApplicationDescription(Description());
     for (const TOptionUse& use : OptionUses) Parser.addOption(Options.*use.Option);
     Parser.addPositionalArgument(QStringLiteral("command"),
-                                 QStringLiteral("calc, calibrate, follow, send or tune."),
+                                 QStringLiteral("calc, calibrate, follow, qsy, send or tune."),
                                  QStringLiteral("[command] [arguments]"));
     Parsed = Parser.parse(arguments);
   }
