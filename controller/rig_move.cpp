@@ -14,7 +14,7 @@ namespace zetl {
 namespace {
 
 constexpr TBilingualText OutsideLimits{"rezonance kroku %1 (%2 Hz) leží mimo meze kmitočtu",
-                                       "step %1 resonates at %2 Hz, outside the frequency limits"};
+                                       "step %1 resonates at %2 Hz, outside the limits"};
 constexpr TBilingualText NoResonance{"krok %1 nemá rezonanci", "step %1 gives no resonance"};
 
 // In the order of TRigMoveOutcome; %1 is the frequency asked for, %2 the rig's error.
