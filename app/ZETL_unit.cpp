@@ -24,6 +24,7 @@
 #include "report.h"
 #include "resonance_searcher.h"
 #include "rig_link.h"
+#include "rig_move_group.h"
 #include "search_group.h"
 #include "settings.h"
 #include "settings_watch.h"
@@ -212,6 +213,7 @@ TTuningWindow* TForm1::OpenTuningWindow() {
   if (opening) {
     Tuning = std::make_unique<TTuningWindow>(Loop);
     Tuning->AddGroup(new TFollowGroup(Loop, *Following), TTuningWindow::TPage::FollowAndSearch);
+    Tuning->AddGroup(new TRigMoveGroup(Loop, *Rig), TTuningWindow::TPage::FollowAndSearch);
     // The search reads the rig through the following's link, and pauses it while it runs.
     Searcher = std::make_unique<zetl::TResonanceSearcher>(Loop, *Rig, Following.get());
     Tuning->AddGroup(new TSearchGroup(Loop, *Searcher, *Following),

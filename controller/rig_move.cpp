@@ -29,6 +29,17 @@ constexpr std::array<TBilingualText, 6> MoveTexts{{
 }};
 static_assert(MoveTexts.size() == static_cast<size_t>(TRigMoveOutcome::Abandoned) + 1);
 
+// The whole hertz at the resonance whose byte is the byte itself. The calculation switches a
+// step in only when the capacitance asked for covers it, so a hertz above a byte's resonance
+// may already take the step below; a follower would then move the relays off the resonance
+// the rig was just moved to.
+int64_t WholeHertzOf(const TLoopController& loop, int32_t byte, double resonanceHz) {
+  const int64_t nearest = std::llround(resonanceHz);
+  for (int64_t hz = nearest; hz >= nearest - 2; --hz)
+    if (const TBankByte bank = loop.ByteFor(hz); bank.Done() && bank.Byte == byte) return hz;
+  return nearest;
+}
+
 }  // namespace
 
 TResonanceTarget ResonanceTarget(const TLoopController& loop, int32_t byte, double nearHz) {
@@ -46,7 +57,7 @@ TResonanceTarget ResonanceTarget(const TLoopController& loop, int32_t byte, doub
     target.Result = {TCommandStatus::OutOfBankRange, {}};
     return target;
   }
-  target.ResonanceHz = std::llround(*hz);
+  target.ResonanceHz = WholeHertzOf(loop, byte, *hz);
   const TAntennaParameters& p = loop.Parameters();
   if (target.ResonanceHz < p.LowerFrequencyLimit || target.ResonanceHz > p.UpperFrequencyLimit)
     target.Result = {TCommandStatus::OutOfRange, {}};

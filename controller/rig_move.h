@@ -24,8 +24,10 @@ struct TResonanceTarget {
   int32_t Byte = 0;
   // Done; OutOfRange: the resonance lies outside the frequency limits; OutOfBankRange: the
   // byte gives no resonance; Failed: the loop's error.
-  TCommandResult Result;
-  int64_t ResonanceHz = 0;  // Done, OutOfRange: to the nearest hertz
+  TCommandResult Result = {};
+  // Done, OutOfRange: to the whole hertz, at most 2 Hz below where that is what makes the
+  // byte for the frequency this byte.
+  int64_t ResonanceHz = 0;
   TBankKnowledge Knowledge = TBankKnowledge::Model;
 
   bool Done() const { return Result.Done(); }
@@ -53,10 +55,10 @@ enum class TRigMoveOutcome {
 
 struct TRigMove {
   TRigMoveOutcome Outcome = TRigMoveOutcome::RigLost;
-  int64_t Hz = 0;                // the frequency asked for
-  int32_t RigError = 0;          // Refused: the n of "RPRT n"
-  std::optional<int64_t> NowHz;  // Moved: the rig's frequency read back, when it said
-  TPtt Ptt = TPtt::Unknown;      // as read before the set
+  int64_t Hz = 0;                     // the frequency asked for
+  int32_t RigError = 0;               // Refused: the n of "RPRT n"
+  std::optional<int64_t> NowHz = {};  // Moved: the rig's frequency read back, when it said
+  TPtt Ptt = TPtt::Unknown;           // as read before the set
 };
 
 // What the move came to, one clause without a full stop.

@@ -293,6 +293,49 @@
     </message>
 </context>
 <context>
+    <name>TRigMoveGroup</name>
+    <message>
+        <source>podle kalibrace</source>
+        <translation>from the calibration</translation>
+    </message>
+    <message>
+        <source>podle rezonance nalezené hledáním</source>
+        <translation>from the resonance the search found</translation>
+    </message>
+    <message>
+        <source>podle modelu smyčky</source>
+        <translation>from the loop&apos;s model</translation>
+    </message>
+    <message>
+        <source>Transceiver</source>
+        <translation>Transceiver</translation>
+    </message>
+    <message>
+        <source>Transceiver na rezonanci</source>
+        <translation>Rig to resonance</translation>
+    </message>
+    <message>
+        <source>Přeladí transceiver na rezonanci kroku, který je na lince (CW, SSB).</source>
+        <translation>Tunes the rig to the resonance of the step on the line (CW, SSB).</translation>
+    </message>
+    <message>
+        <source>Na lince zatím není žádný krok: nejdřív ho pošlete procesoru.</source>
+        <translation>No step is on the line yet: send one to the processor first.</translation>
+    </message>
+    <message>
+        <source>Transceiver není připojen.</source>
+        <translation>The rig is not linked.</translation>
+    </message>
+    <message>
+        <source>Přelaďuji transceiver na %1…</source>
+        <translation>Tuning the rig to %1…</translation>
+    </message>
+    <message>
+        <source>Transceiver přeladěn na %1: rezonance kroku %2 %3.</source>
+        <translation>The rig is on %1: the resonance of step %2 %3.</translation>
+    </message>
+</context>
+<context>
     <name>TSearchGroup</name>
     <message>
         <source>Hledání rezonance</source>

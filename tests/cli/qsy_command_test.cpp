@@ -149,7 +149,7 @@ class QsyCommandTest : public QObject {
     QCOMPARE(calc.Json.value("control_byte").toInt(-1), byte);
     QCOMPARE(calc.Json.value("knowledge").toString(), knowledge);
     const double offset = calc.Json.value("tuning").toObject().value("offset_hz").toDouble(1e9);
-    QVERIFY2(std::abs(offset) <= 1, qPrintable(QString::number(offset)));
+    QVERIFY2(std::abs(offset) <= 2, qPrintable(QString::number(offset)));
 
     // Once there, the byte for the new frequency is the same one: a second qsy stays put.
     const TRun again = Qsy();
