@@ -6,10 +6,8 @@
 #include <QEventLoop>
 #include <QJsonObject>
 
-#include "calibration_json.h"
 #include "command_status_text.h"
 #include "commands.h"
-#include "rig_address.h"
 #include "rig_move.h"
 #include "rig_steps.h"
 
@@ -103,12 +101,7 @@ TCommandEnd RunQsy(const QCommandLineParser& parser, const TOptions& options,
 
   TRigLink link;
   int64_t hz = 0;
-  if (const TOutcome reached = RigFrequency(link, *address, hz); reached != TOutcome::Done)
-    return {reached, {{"rig", QString::fromStdString(FormatRigAddress(*address))}}};
-  if (const QString warning = CalibrationNotUsedWarning(loop); !warning.isEmpty())
-    PrintError(warning);
-  if (const std::optional<TOutcome> refused = RefusedFrequency(loop, hz))
-    return {*refused, {{"frequency_hz", static_cast<qint64>(hz)}}};
+  if (const std::optional<TCommandEnd> end = AtRigFrequency(link, *address, loop, hz)) return *end;
   if (const TCommandResult calculated = loop.CalculateHz(hz); !calculated.Done()) {
     PrintError(QString::fromStdString(Text(calculated, TLanguage::English)) + ".");
     return {TOutcome::CalculationFailed, {{"frequency_hz", static_cast<qint64>(hz)}}};

@@ -2,6 +2,7 @@
 
 #include <QEventLoop>
 
+#include "calibration_json.h"
 #include "command_options.h"
 #include "command_output.h"
 #include "command_status_text.h"
@@ -9,6 +10,9 @@
 
 namespace zetl::cli {
 
+namespace {
+
+// The rig's frequency at the first poll into hz, or the link's failure printed.
 TOutcome RigFrequency(TRigLink& link, const TRigAddress& address, int64_t& hz) {
   std::optional<int64_t> polledHz;
   TOutcome outcome = TOutcome::Done;
@@ -42,6 +46,8 @@ TOutcome RigFrequency(TRigLink& link, const TRigAddress& address, int64_t& hz) {
   return TOutcome::Done;
 }
 
+// Whether the loop has a byte at the rig's frequency; how the command ends, with the error
+// printed, when it has none.
 std::optional<TOutcome> RefusedFrequency(const TLoopController& loop, int64_t hz) {
   const TBankByte forecast = loop.ByteFor(hz);
   if (forecast.Status() == TCommandStatus::OutOfRange) {
@@ -56,6 +62,19 @@ std::optional<TOutcome> RefusedFrequency(const TLoopController& loop, int64_t hz
                    .arg(QString::fromStdString(Text(forecast, TLanguage::English))));
     return TOutcome::CalculationFailed;
   }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<TCommandEnd> AtRigFrequency(TRigLink& link, const TRigAddress& address,
+                                          const TLoopController& loop, int64_t& hz) {
+  if (const TOutcome reached = RigFrequency(link, address, hz); reached != TOutcome::Done)
+    return TCommandEnd{reached, {{"rig", QString::fromStdString(FormatRigAddress(address))}}};
+  if (const QString warning = CalibrationNotUsedWarning(loop); !warning.isEmpty())
+    PrintError(warning);
+  if (const std::optional<TOutcome> refused = RefusedFrequency(loop, hz))
+    return TCommandEnd{*refused, {{"frequency_hz", static_cast<qint64>(hz)}}};
   return std::nullopt;
 }
 

@@ -1,5 +1,4 @@
-// The steps of the commands that read the rig: its frequency at the first poll, and whether the
-// loop has a byte there.
+// The steps of the commands that work at the rig's frequency.
 #pragma once
 
 #include <QString>
@@ -12,12 +11,12 @@
 
 namespace zetl::cli {
 
-// The rig's frequency at the first poll into hz, or the link's failure printed.
-TOutcome RigFrequency(TRigLink& link, const TRigAddress& address, int64_t& hz);
-
-// Whether the loop has a byte at the rig's frequency; how the command ends, with the error
-// printed, when it has none.
-std::optional<TOutcome> RefusedFrequency(const TLoopController& loop, int64_t hz);
+// The steps a command at the rig's frequency begins with, on the loaded loop: the rig's
+// frequency at the link's first poll into hz, the calibration's warning, and whether the loop
+// has a byte there. How the command ends, with the error printed and the result so far, when it
+// cannot go on.
+std::optional<TCommandEnd> AtRigFrequency(TRigLink& link, const TRigAddress& address,
+                                          const TLoopController& loop, int64_t& hz);
 
 // "85 (0x55)"
 QString ByteText(int32_t byte);

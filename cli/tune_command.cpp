@@ -176,12 +176,7 @@ TCommandEnd RunTune(const QCommandLineParser& parser, const TOptions& options,
 
   TRigLink link;
   int64_t hz = 0;
-  if (const TOutcome reached = RigFrequency(link, *address, hz); reached != TOutcome::Done)
-    return {reached, {{"rig", QString::fromStdString(FormatRigAddress(*address))}}};
-  if (const QString warning = CalibrationNotUsedWarning(loop); !warning.isEmpty())
-    PrintError(warning);
-  if (const std::optional<TOutcome> refused = RefusedFrequency(loop, hz))
-    return {*refused, FrequencyResult(hz)};
+  if (const std::optional<TCommandEnd> end = AtRigFrequency(link, *address, loop, hz)) return *end;
   if (!OpenConfiguredPort(loop, language)) return {TOutcome::PortUnavailable, FrequencyResult(hz)};
 
   TResonanceSearcher searcher(loop, link);
