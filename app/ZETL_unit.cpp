@@ -213,7 +213,9 @@ TTuningWindow* TForm1::OpenTuningWindow() {
   if (opening) {
     Tuning = std::make_unique<TTuningWindow>(Loop);
     Tuning->AddGroup(new TFollowGroup(Loop, *Following), TTuningWindow::TPage::FollowAndSearch);
-    Tuning->AddGroup(new TRigMoveGroup(Loop, *Rig), TTuningWindow::TPage::FollowAndSearch);
+    Tuning->AddGroup(
+        new TRigMoveGroup(Loop, *Rig, [this] { return Searcher && Searcher->Running(); }),
+        TTuningWindow::TPage::FollowAndSearch);
     // The search reads the rig through the following's link, and pauses it while it runs.
     Searcher = std::make_unique<zetl::TResonanceSearcher>(Loop, *Rig, Following.get());
     Tuning->AddGroup(new TSearchGroup(Loop, *Searcher, *Following),

@@ -32,8 +32,13 @@ QString KnowledgeText(zetl::TBankKnowledge knowledge) {
 
 }  // namespace
 
-TRigMoveGroup::TRigMoveGroup(zetl::TLoopController& loop, zetl::TRigLink& link, QWidget* parent)
-    : QGroupBox(tr("Transceiver"), parent), Loop(loop), Link(link), Mover(link) {
+TRigMoveGroup::TRigMoveGroup(zetl::TLoopController& loop, zetl::TRigLink& link,
+                             std::function<bool()> searching, QWidget* parent)
+    : QGroupBox(tr("Transceiver"), parent),
+      Loop(loop),
+      Link(link),
+      Searching(std::move(searching)),
+      Mover(link) {
   setObjectName(QStringLiteral("RigMoveGroup"));
   ToResonance = new QPushButton(tr("Transceiver na rezonanci"));
   ToResonance->setObjectName(QStringLiteral("RigToResonance"));
@@ -44,9 +49,17 @@ TRigMoveGroup::TRigMoveGroup(zetl::TLoopController& loop, zetl::TRigLink& link, 
   Status->setWordWrap(true);
   Status->setTextFormat(Qt::PlainText);
 
-  auto* layout = new QHBoxLayout(this);
-  layout->addWidget(ToResonance);
-  layout->addWidget(Status, 1);
+  // Room for two lines from the start: the page does not grow under the search's plot when
+  // the result comes.
+  Status->setMinimumHeight(Status->fontMetrics().lineSpacing() * 2);
+  Status->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+  auto* row = new QHBoxLayout;
+  row->addWidget(ToResonance);
+  row->addStretch();
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(row);
+  layout->addWidget(Status);
 
   connect(ToResonance, &QPushButton::clicked, this, &TRigMoveGroup::MoveRig);
   connect(&Mover, &zetl::TRigMover::Finished, this, &TRigMoveGroup::OnFinished);
@@ -67,6 +80,8 @@ void TRigMoveGroup::ShowStatus(const QString& text, bool fault) {
 }
 
 void TRigMoveGroup::MoveRig() {
+  if (Searching())
+    return ShowStatus(tr("Hledání rezonance běží: transceiver zůstává, kde je."), true);
   const std::optional<zetl::TResonanceTarget> target =
       zetl::LineResonanceTarget(Loop, RigHz_.value_or(0));
   if (!target)

@@ -334,6 +334,10 @@
         <source>Transceiver přeladěn na %1: rezonance kroku %2 %3.</source>
         <translation>The rig is on %1: the resonance of step %2 %3.</translation>
     </message>
+    <message>
+        <source>Hledání rezonance běží: transceiver zůstává, kde je.</source>
+        <translation>A resonance search is running: the rig stays where it is.</translation>
+    </message>
 </context>
 <context>
     <name>TSearchGroup</name>

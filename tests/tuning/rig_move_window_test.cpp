@@ -1,6 +1,6 @@
 // "Transceiver na rezonanci" in the Ladění window on the real window, following zetl-sim's
 // simulated rig: the button waits for the rig link, moves the VFO to the resonance of the byte
-// the follower put on the line, and moves nothing while the rig transmits.
+// the follower put on the line, and moves nothing while the rig transmits or a search runs.
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
@@ -77,8 +77,8 @@ class TRigMoveWindowTest : public TWindowTest {
     QVERIFY(Button()->isEnabled());
   }
 
-  // Keyed: the status says so, and the VFO stays.
-  void movesNothingWhileTheRigTransmits() {
+  // Keyed, or with a search running, the status says why, and the VFO stays.
+  void movesNothingWhileTheRigTransmitsOrASearchRuns() {
     Open(true);
     QTRY_VERIFY_WITH_TIMEOUT(Button()->isEnabled(), 10000);
     RigClient rig(RigPort);
@@ -88,6 +88,15 @@ class TRigMoveWindowTest : public TWindowTest {
                               5000);
     QCOMPARE(rig.Ask("f"), QByteArray::number(RigHz));
     QVERIFY(Button()->isEnabled());
+
+    QCOMPARE(rig.Ask("T 0"), QByteArray("RPRT 0"));
+    QTest::mouseClick(Reveal(Find<QPushButton>(*Window->TuningWindow(), "FindResonance")),
+                      Qt::LeftButton);
+    QVERIFY(Find<QPushButton>(*Window->TuningWindow(), "StopSearch")->isEnabled());
+    Click();
+    QCOMPARE(Status(), QStringLiteral("Hledání rezonance běží: transceiver zůstává, kde je."));
+    QTest::mouseClick(Find<QPushButton>(*Window->TuningWindow(), "StopSearch"), Qt::LeftButton);
+    QCOMPARE(rig.Ask("f"), QByteArray::number(RigHz));
   }
 };
 
