@@ -299,6 +299,7 @@ void TForm1::ShowLineByte(const zetl::TLineByte& byte) {
       return ShowCalculation();
     case zetl::TByteSource::Driver:
     case zetl::TByteSource::Search:
+    case zetl::TByteSource::Measure:
       ShowBank();
       if (Tuning) Tuning->Refresh();
       return;

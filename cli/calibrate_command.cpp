@@ -44,8 +44,9 @@ void PrintCalibration(const TLoopController& loop) {
 }
 
 TOutcome Usage() {
-  PrintError(QStringLiteral(
-      "calibrate takes list, add FREQUENCY BYTE, remove FREQUENCY, on or off. See zetl --help."));
+  PrintError(
+      QStringLiteral("calibrate takes list, add FREQUENCY BYTE, remove FREQUENCY, on, off or "
+                     "measure. See zetl --help."));
   return TOutcome::Usage;
 }
 
@@ -89,9 +90,18 @@ TCommandEnd Change(TLoopController& loop, const QString& action, std::optional<i
 }  // namespace
 
 TCommandEnd RunCalibrate(const QCommandLineParser& parser, const TOptions& options,
-                         const QStringList& args, TLanguage /*language: its lines are English*/) {
+                         const QStringList& args, TLanguage language) {
   if (args.isEmpty()) return Usage();
   const QString action = args.first();
+  if (action == "measure" && args.size() == 1)
+    return RunCalibrateMeasure(parser, options, language);
+  // The rig's options belong to measure alone.
+  for (const QCommandLineOption* option :
+       {&options.Rig, &options.Settle, &options.From, &options.To})
+    if (parser.isSet(*option)) {
+      PrintError("--" + option->names().first() + " goes with calibrate measure only.");
+      return TOutcome::Usage;
+    }
   const std::size_t expected = action == "add" ? 3 : action == "remove" ? 2 : 1;
   if (!QStringList{"list", "add", "remove", "on", "off"}.contains(action) ||
       static_cast<std::size_t>(args.size()) != expected)

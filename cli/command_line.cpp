@@ -36,16 +36,18 @@ struct TOptionUse {
   bool CommandOnly;
 };
 
-constexpr std::array<TOptionUse, 10> OptionUses{{
+constexpr std::array<TOptionUse, 12> OptionUses{{
     {&TOptions::Settings, {}, false},  // the window refuses it with a sentence of its own
     {&TOptions::Send, {"calc"}, true},
     {&TOptions::Json, {"calc", "calibrate", "tune", "qsy"}, true},
     {&TOptions::Power, {"calc"}, true},
-    {&TOptions::Rig, {"follow", "tune", "qsy"}, false},
-    {&TOptions::Settle, {"tune"}, true},
+    {&TOptions::Rig, {"follow", "tune", "qsy", "calibrate"}, false},
+    {&TOptions::Settle, {"tune", "calibrate"}, true},
     {&TOptions::Reads, {"tune"}, true},
     {&TOptions::Span, {"tune"}, true},
     {&TOptions::Save, {"tune"}, true},
+    {&TOptions::From, {"calibrate"}, true},
+    {&TOptions::To, {"calibrate"}, true},
     {&TOptions::Lang, {}, false},
 }};
 
@@ -69,7 +71,7 @@ const std::map<QString, TCommand>& Commands() {
         RunCalc}},
       {"calibrate",
        {"calibrate ACTION   calibration points: list, add FREQUENCY BYTE, remove FREQUENCY, on, "
-        "off",
+        "off;\n                     measure: sweep the rig across bytes' resonances and store them",
         RunCalibrate}},
       {"follow",
        {"follow             retune as the rig's frequency moves (rigctld), until SIGINT or SIGTERM",
@@ -96,9 +98,11 @@ QString Description() {
   text += QStringLiteral(
       "\nExit status: 0 done; 1 the frequency was refused; 2 usage error;\n"
       "3 the port could not be opened or the byte not sent; 4 tune, qsy: the rig unreachable\n"
-      "or lost, no S-meter, no PTT, or the frequency set refused; 5 tune: no clear peak;\n"
-      "6 tune, qsy: the transmitter was keyed; 7 the results could not be written to standard\n"
-      "output; 8 no display to open the window on; 9 the settings file refused a change.");
+      "or lost, no S-meter, no PTT, or the frequency set refused; 5 tune: no clear peak,\n"
+      "calibrate measure: too few clear peaks; 6 the transmitter was keyed;\n"
+      "7 the results could not be written to standard output; 8 no display to open the\n"
+      "window on; 9 the settings file refused a change; 10 interrupted by SIGINT or SIGTERM,\n"
+      "what was moved put back.");
   return text;
 }
 

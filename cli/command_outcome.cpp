@@ -37,6 +37,7 @@ constexpr std::array<TOutcomeRow, OutcomeCount> Outcomes{{
     {TOutcome::OutputFailed, "output_failed", ExitOutputFailure},
     {TOutcome::Interrupted, "interrupted", ExitInterrupted},
     {TOutcome::RigRefused, "rig_refused", ExitRig},
+    {TOutcome::TooFewPeaks, "too_few_peaks", ExitNoClearPeak},
     {TOutcome::SettingsNotWritten, "settings_not_written", ExitSettingsNotWritten},
 }};
 

@@ -10,7 +10,8 @@
 namespace zetl::cli {
 
 enum class TOutcome {
-  Done,                // calc, calibrate, send, follow, qsy: all went as asked
+  Done,                // calc, calibrate, send, follow, qsy: all went as asked (calibrate
+                       // measure: the bytes measured pin every step)
   ClearPeak,           // tune: the peak's byte is on the line
   OutOfRange,          // the frequency lies outside the limits
   CalculationFailed,   // the loop gives no byte at the frequency (its geometry, the arithmetic)
@@ -31,6 +32,7 @@ enum class TOutcome {
   OutputFailed,        // the results could not be written to standard output
   Interrupted,         // SIGINT or SIGTERM: what the command moved is back where it can be
   RigRefused,          // qsy: the rig answered the frequency set with an error
+  TooFewPeaks,         // calibrate measure: the clear peaks do not pin every step
   SettingsNotWritten,  // the settings file refused the change: nothing was written
 };
 // The outcomes are 0 to OutcomeCount - 1; a new one goes before SettingsNotWritten or moves

@@ -10,7 +10,7 @@ enum TExitStatus : int {
   ExitPortFailure = 3,  // the port could not be opened or the byte not sent
   ExitRig = 4,          // tune, qsy: rigctld unreachable or lost, no S-meter or no PTT reading,
                         // the frequency refused
-  ExitNoClearPeak = 5,  // tune: no clear peak; the predicted byte is back on the line
+  ExitNoClearPeak = 5,  // tune: no clear peak; calibrate measure: too few clear peaks
   ExitKeyed = 6,        // tune: the transmitter was keyed; the search stopped; qsy: nothing moved
   ExitOutputFailure = 7,       // the results could not be written to standard output
   ExitNoDisplay = 8,           // no command word and no display to open the window on

@@ -1,6 +1,7 @@
 #include "rig_steps.h"
 
 #include <QEventLoop>
+#include <optional>
 
 #include "calibration_json.h"
 #include "command_options.h"
@@ -10,9 +11,6 @@
 
 namespace zetl::cli {
 
-namespace {
-
-// The rig's frequency at the first poll into hz, or the link's failure printed.
 TOutcome RigFrequency(TRigLink& link, const TRigAddress& address, int64_t& hz) {
   std::optional<int64_t> polledHz;
   TOutcome outcome = TOutcome::Done;
@@ -45,6 +43,8 @@ TOutcome RigFrequency(TRigLink& link, const TRigAddress& address, int64_t& hz) {
   hz = *polledHz;
   return TOutcome::Done;
 }
+
+namespace {
 
 // Whether the loop has a byte at the rig's frequency; how the command ends, with the error
 // printed, when it has none.

@@ -21,19 +21,6 @@ namespace zetl::cli {
 
 namespace {
 
-// A whole number within min..max for an option, or the error printed.
-std::optional<int32_t> IntegerOption(const QCommandLineParser& parser,
-                                     const QCommandLineOption& option, int32_t min, int32_t max) {
-  bool ok = false;
-  const int32_t value = parser.value(option).toInt(&ok);
-  if (ok && value >= min && value <= max) return value;
-  PrintError(QStringLiteral("--%1 takes a whole number from %2 to %3.")
-                 .arg(option.names().first())
-                 .arg(min)
-                 .arg(max));
-  return std::nullopt;
-}
-
 // The settings the options leave: [Hledani], with --settle, --reads and --span over it. A
 // stored value that could not be used is named once, unless its option stands in for it.
 std::optional<TSearchSettings> SearchSettings(const QCommandLineParser& parser,

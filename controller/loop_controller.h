@@ -115,6 +115,7 @@ enum class TByteSource {
   Retune,     // following the transceiver
   Driver,     // another driver holding the bank
   Search,     // a probe of the resonance search, or the byte it leaves
+  Measure,    // a byte the bank's measurement holds while it sweeps, or the one it puts back
 };
 
 // One byte put on the line, whether or not it left: the bank shows it either way.
