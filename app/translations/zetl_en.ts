@@ -293,6 +293,49 @@
     </message>
 </context>
 <context>
+    <name>TMeasureGroup</name>
+    <message>
+        <source>Měření banky</source>
+        <translation>Bank measurement</translation>
+    </message>
+    <message>
+        <source>Změřit banku</source>
+        <translation>Measure the bank</translation>
+    </message>
+    <message>
+        <source>Změří rezonance kroků v mezích kmitočtu podle šumu pásma v přijímači a uloží je.</source>
+        <translation>Measures the resonances of the steps within the frequency limits from the band noise in the receiver, and stores them.</translation>
+    </message>
+    <message>
+        <source>Zastavit</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>Měřím banku: %1…</source>
+        <translation>Measuring the bank: %1…</translation>
+    </message>
+    <message>
+        <source>Transceiver vysílá: měření skončilo, po přechodu na příjem se vrátí kmitočet a krok.</source>
+        <translation>The rig transmits: the measurement has stopped; the frequency and the byte go back once it receives.</translation>
+    </message>
+    <message>
+        <source>změřeno %1, vynecháno %2</source>
+        <translation>%1 measured, %2 skipped</translation>
+    </message>
+    <message>
+        <source>Zapněte sledování transceiveru: měření čte jeho kmitočet, PTT a S-metr.</source>
+        <translation>Switch on following the rig: the measurement reads its frequency, PTT and S-meter.</translation>
+    </message>
+    <message>
+        <source>Hledání rezonance běží: banka se neměří.</source>
+        <translation>A resonance search is running: the bank is not measured.</translation>
+    </message>
+    <message>
+        <source>Měřím banku…</source>
+        <translation>Measuring the bank…</translation>
+    </message>
+</context>
+<context>
     <name>TRigMoveGroup</name>
     <message>
         <source>podle kalibrace</source>
