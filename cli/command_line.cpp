@@ -70,8 +70,9 @@ const std::map<QString, TCommand>& Commands() {
        {"calc FREQUENCY     compute the loop at FREQUENCY (7MHz, 7.074MHz, 3500kHz, 7074000)",
         RunCalc}},
       {"calibrate",
-       {"calibrate ACTION   calibration points: list, add FREQUENCY BYTE, remove FREQUENCY, on, "
-        "off;\n                     measure: sweep the rig across bytes' resonances and store them",
+       {"calibrate ACTION   calibration points: list, add FREQUENCY BYTE, remove FREQUENCY,\n"
+        "                     remove-measured BYTE, on, off; measure: sweep the rig across\n"
+        "                     bytes' resonances and store them",
         RunCalibrate}},
       {"follow",
        {"follow             retune as the rig's frequency moves (rigctld), until SIGINT or SIGTERM",

@@ -65,6 +65,9 @@ struct TMeasureResult {
       Json.insert("pins_every_step", sweep->MeasuredPinEveryStep());
       Json.insert("frequency_restored", sweep->FrequencyRestored());
       Json.insert("reads", sweep->ReadsTaken());
+      // The byte for the rig's frequency, which goes back, and the one on the line at the end.
+      Json.insert("home_byte", sweep->Start().LineByte);
+      Json.insert("control_byte", sweep->LineByte().value_or(sweep->Start().LineByte));
     }
     for (const TSweepTarget& target : measurer.LastPlan().Targets) planned.append(target.Byte);
     QJsonArray unvaried;

@@ -1,9 +1,9 @@
 #include "bank_measurer.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "errors.h"
+#include "loop_bandwidth.h"
 #include "loop_follower.h"
 #include "resonance_searcher.h"
 #include "rig_reply.h"
@@ -14,22 +14,6 @@ namespace zetl {
 namespace {
 
 TBankSweep::TClock::time_point Now() { return TBankSweep::TClock::now(); }
-
-// The loop's 2:1 SWR bandwidth at hz, wherever the receiver listens: the operator's limits
-// are for transmitting.
-double BandwidthAt(const TAntennaParameters& loop, double hz) {
-  TAntennaParameters at = loop;
-  at.LowerFrequencyLimit = 1;
-  at.UpperFrequencyLimit = std::numeric_limits<int32_t>::max();
-  if (CalculateHz(at, static_cast<int64_t>(hz)) != TCalculationOutcome::Accepted) return 0;
-  return TuningReadout(ReadoutInputOf(at)).BandwidthHz;
-}
-
-// Where a measured resonance goes: the controller's store of measured resonances, which says
-// where its byte resonates from then on.
-TCommandResult StoreMeasured(TLoopController& /*loop*/, const TMeasuredResonance& /*resonance*/) {
-  return {};  // the controller keeps no measured resonances yet
-}
 
 }  // namespace
 
@@ -51,7 +35,7 @@ TSweepPlan TBankMeasurer::Plan(const TLoopController& loop, double fromHz, doubl
     const int32_t span = TResonanceSearcher::DefaultSpan(loop, hz);
     return loop.KnowledgeAt(hz) == TBankKnowledge::Model ? span + BankToleranceSteps(byte) : span;
   };
-  input.BandwidthAt = [&parameters](double hz) { return BandwidthAt(parameters, hz); };
+  input.BandwidthAt = [&parameters](double hz) { return LoopBandwidthHz(parameters, hz); };
   input.InductanceH =
       loop.CalibrationApplies() ? loop.CalibrationFit().InductanceH : LoopInductance(parameters);
   input.FromHz = fromHz;
@@ -183,7 +167,7 @@ void TBankMeasurer::Report() {
   for (; Reported_ < results.size(); ++Reported_) {
     const TSweepResult& result = results[Reported_];
     if (result.Measured) {
-      const TCommandResult stored = StoreMeasured(Loop, *result.Measured);
+      const TCommandResult stored = Loop.StoreMeasuredResonance(*result.Measured);
       if (!stored.Done() && StoreFailure_.Done()) StoreFailure_ = stored;
       emit Measured(*result.Measured);
     } else if (result.Skipped) {

@@ -319,7 +319,20 @@ TSweepAction TBankSweep::StrengthRead(std::optional<double> db, TClock::time_poi
                                 : Pass_ == TPass::FineDown ? Down_
                                                            : Up_;
   pass.push_back({Frequencies_[Point_ - 1], *db});
+  if (Pass_ == TPass::Coarse && Growths_ == 0 && PassedThePeak()) return EndPass(now);
   return SetNext(now);
+}
+
+bool TBankSweep::PassedThePeak() const {
+  // The loop's curve falls on from its top: two readings well below a clear top, after it.
+  const std::vector<TReading>& r = Coarse_;
+  if (r.size() < 5) return false;
+  const auto top = std::max_element(r.begin(), r.end(),
+                                    [](const auto& a, const auto& b) { return a.Db < b.Db; });
+  const double fallen = std::max(PassedFallDb, ClearHeightDb + 2 * Meter_.Db());
+  const double start = (r[0].Db + r[1].Db) / 2;
+  return top - r.begin() >= 2 && r.end() - top >= 3 && top->Db - start >= fallen &&
+         top->Db - r[r.size() - 1].Db >= fallen && top->Db - r[r.size() - 2].Db >= fallen;
 }
 
 TSweepAction TBankSweep::RigLost() {
@@ -365,31 +378,38 @@ TSweepAction TBankSweep::NextTarget(TClock::time_point) {
   if (Next_ == Start_.Targets.size())
     return Restore(MeasuredPinEveryStep() ? TSweepOutcome::Pinned : TSweepOutcome::TooFewPeaks);
   TSweepTarget target = Start_.Targets[Next_++];
-  if (Anchor_) {
+  if (Anchor_ && Start_.InductanceH > 0) {
     // The first byte measured moves every other expectation by its own error, which leaves
-    // only what the steps between them may be off.
-    target.ExpectedHz *= Anchor_->FrequencyHz / AnchorExpectedHz_;
-    const double inductance = Start_.InductanceH;
-    if (inductance > 0) {
-      const auto capacitance = [&](double hz) {
-        const double omega = 2 * std::numbers::pi * hz;
-        return 1 / (omega * omega * inductance);
-      };
-      const double own = capacitance(target.ExpectedHz), anchor = capacitance(Anchor_->FrequencyHz);
-      const double relays = std::popcount(static_cast<uint32_t>(target.Byte ^ Anchor_->Byte));
-      const double off =
-          std::abs(own - anchor) * (StepToleranceCovered + FixedCapacitanceCoveredF / anchor) +
-          relays * StrayCoveredF;
-      const double spanHz = AnchoredMargin * target.ExpectedHz * off / (2 * own) +
-                            3 * Anchor_->UncertaintyHz * target.ExpectedHz / Anchor_->FrequencyHz;
-      target.SpanHz =
-          std::min(target.SpanHz, std::max(spanHz, MinSpanBandwidths * target.BandwidthHz));
+    // only what the steps between them may be off. Where that says less than the knowledge
+    // did, the sweep looks there.
+    const double expected = target.ExpectedHz * Anchor_->FrequencyHz / AnchorExpectedHz_;
+    const auto capacitance = [&](double hz) {
+      const double omega = 2 * std::numbers::pi * hz;
+      return 1 / (omega * omega * Start_.InductanceH);
+    };
+    const double own = capacitance(expected), anchor = capacitance(Anchor_->FrequencyHz);
+    // Each step switched the other way may be off by its own tolerance and stray; what the
+    // anchor's capacitance may be off by beside the inductance (the fixed capacitance, its
+    // own steps' tolerance and strays) scales the difference of the two capacitances.
+    const int32_t flipped = target.Byte ^ Anchor_->Byte;
+    const double anchorOff =
+        FixedCapacitanceCoveredF + BankToleranceSteps(Anchor_->Byte) * BankStepF;
+    const double off = StepToleranceCovered * BankCapacitanceF(flipped, std::nullopt) +
+                       std::popcount(static_cast<uint32_t>(flipped)) * StrayCoveredF +
+                       std::abs(own - anchor) * anchorOff / anchor;
+    const double spanHz = std::max(AnchoredMargin * expected * off / (2 * own) +
+                                       3 * Anchor_->UncertaintyHz * expected / Anchor_->FrequencyHz,
+                                   MinSpanBandwidths * target.BandwidthHz);
+    if (spanHz < target.SpanHz) {
+      target.ExpectedHz = expected;
+      target.SpanHz = spanHz;
     }
   }
   Target_ = target;
   Result_ = {};
   Result_.Target = target;
   Coarse_.clear();
+  Growths_ = 0;
   Down_.clear();
   Up_.clear();
   Sweeping_ = true;
@@ -446,6 +466,9 @@ TSweepAction TBankSweep::EndPass(TClock::time_point now) {
 }
 
 TSweepAction TBankSweep::JudgeCoarse(TClock::time_point now) {
+  // A grown sweep's readings come in blocks: in frequency order first.
+  std::sort(Coarse_.begin(), Coarse_.end(),
+            [](const auto& a, const auto& b) { return a.Hz < b.Hz; });
   const std::vector<TReading>& r = Coarse_;
   const size_t n = r.size();
   size_t top = 0;
@@ -458,7 +481,20 @@ TSweepAction TBankSweep::JudgeCoarse(TClock::time_point now) {
   Result_.EdgeDb = (r[0].Db + r[1].Db + r[n - 2].Db + r[n - 1].Db) / 4;
   const double height = Result_.HeightDb();
   if (!(height >= ClearHeightDb && height > Meter_.Db())) return Skip(TSweepSkip::QuietBand, now);
-  if (top == 0 || top == n - 1) return Skip(TSweepSkip::PeakAtEdge, now);
+  if (top == 0 || top == n - 1) {
+    // The peak may lie beyond: the sweep goes on that way by its span, a few times at most.
+    if (Growths_ == MaxGrowths) return Skip(TSweepSkip::PeakAtEdge, now);
+    ++Growths_;
+    const double step = CoarseStepBandwidths * Target_->BandwidthHz;
+    const double way = top == 0 ? -1 : 1;
+    Frequencies_.clear();
+    Point_ = 0;
+    for (double off = step; off <= Target_->SpanHz + step / 2; off += step)
+      if (const double hz = r[top].Hz + way * off; hz >= LowestHz() && hz <= HighestHz())
+        Frequencies_.push_back(std::round(hz));
+    if (Frequencies_.empty()) return Skip(TSweepSkip::PeakAtEdge, now);
+    return SetNext(now);
+  }
   // The loop's curve falls by at most this much one step from its top; a carrier more.
   const double step = r[top + 1].Hz - r[top].Hz;
   const double drop = std::min(r[top].Db - r[top - 1].Db, r[top].Db - r[top + 1].Db);

@@ -146,17 +146,22 @@ class TBankSweep {
   // The sweep looks at least this many bandwidths either side of the expected resonance: the
   // coarse sweep's edges then lie where the loop's curve has fallen by 12 dB.
   static constexpr double MinSpanBandwidths = 6;
-  // The coarse sweep's step, in bandwidths: the top lies within 3 dB of a reading.
-  static constexpr double CoarseStepBandwidths = 3;
+  // The coarse sweep's step, in bandwidths: the top lies within 5 dB of a reading.
+  static constexpr double CoarseStepBandwidths = 4;
+  // The coarse sweep ends early once two readings lie this far below a top that stands as far
+  // above its start: the rest of the span would only show the curve falling on.
+  static constexpr double PassedFallDb = 8;
   // The fine sweeps' step, in bandwidths, and how far they reach beyond the coarse top's step.
   static constexpr double FineStepBandwidths = 0.4;
   static constexpr double FineReachBandwidths = 1.5;
   // After each step of the VFO the meter is read once the AGC has come this part of the way
-  // (a fifth of the settle time: the AGC's time constant); the lag left moves the two ways'
-  // tops apart by as much, and their mean cancels it.
-  static constexpr double DwellOfSettle = 0.2;
+  // (a tenth of the settle time: half the AGC's time constant); the lag left moves the two
+  // ways' tops apart, and their mean cancels it.
+  static constexpr double DwellOfSettle = 0.1;
   // The readings within this of a fine sweep's top are fitted (at least 3 meter steps).
   static constexpr double FitTopDb = 4;
+  // A coarse sweep whose top lies at its end goes on that way by its span this often at most.
+  static constexpr int32_t MaxGrowths = 2;
   static constexpr std::chrono::seconds KeyedGiveUp = TResonanceSearch::KeyedGiveUp;
   static constexpr std::chrono::milliseconds KeyedPollPause = TResonanceSearch::KeyedPollPause;
 
@@ -220,6 +225,7 @@ class TBankSweep {
   TSweepAction SetNext(TClock::time_point now);
   TSweepAction EndPass(TClock::time_point now);
   TSweepAction JudgeCoarse(TClock::time_point now);
+  bool PassedThePeak() const;
   TSweepAction JudgeFine(TClock::time_point now);
   TSweepAction Skip(TSweepSkip why, TClock::time_point now);
   void Anchor(const TMeasuredResonance& measured);
@@ -242,6 +248,7 @@ class TBankSweep {
   size_t Point_ = 0;                 // the next frequency's index
   std::vector<TReading> Coarse_, Down_, Up_;
   double CoarseTopHz_ = 0;
+  int32_t Growths_ = 0;
   TMeterStep Meter_;
   std::vector<TSweepResult> Results_;
   std::optional<TMeasuredResonance> Anchor_;

@@ -204,8 +204,10 @@ TEST(BankSweep, SkipsAByteWhosePeakIsNotClearAndNamesWhy) {
     TTrueLoop loop;
     loop.PeakDb = c.PeakDb;
     const TSweepTarget& first = plan.Targets.front();
-    // Louder than the loop's peak, on a step of the coarse sweep.
-    if (c.Carrier) loop.CarrierHz = first.ExpectedHz;
+    // Louder than the loop's peak, on the coarse sweep's third step, before the peak.
+    const double step = TBankSweep::CoarseStepBandwidths * first.BandwidthHz;
+    if (c.Carrier)
+      loop.CarrierHz = first.ExpectedHz - std::ceil(first.SpanHz / step) * step + 2 * step;
     TMeter meter(loop);
     TSweepRig rig = meter.Rig();
     if (c.RefuseFirst)

@@ -1,12 +1,14 @@
 // "Změřit banku" in the Ladění window on the real window, following zetl-sim's simulated rig
-// with the frequency limits around 40 m: the measurement sweeps the bytes there, shows its
-// progress and how it ended, and puts the rig's frequency and the byte back, run to its end or
-// stopped on "Zastavit".
+// with the frequency limits around 40 m: the measurement sweeps the bytes there, lists each
+// measured resonance in the calibration table as it comes, shows its progress and how it ended,
+// and puts the rig's frequency and the byte back, run to its end or stopped on "Zastavit".
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTableView>
 #include <QtTest>
 
+#include "calibration_points_model.h"
 #include "loop_follower.h"
 #include "rig_client.h"
 #include "rig_socket.h"
@@ -45,6 +47,10 @@ class TMeasureWindowTest : public TWindowTest {
 
   QWidget& Group() { return *Find<QWidget>(*Window->TuningWindow(), "MeasureGroup"); }
   QString Result() { return Find<QLabel>(Group(), "MeasureResult")->text(); }
+  const TCalibrationPointsModel& Table() {
+    return *static_cast<const TCalibrationPointsModel*>(
+        Find<QTableView>(*Window->TuningWindow(), "CalibrationPoints")->model());
+  }
   bool Measuring() { return !Find<QPushButton>(Group(), "MeasureBank")->isEnabled(); }
   void Click(const char* button) {
     QTest::mouseClick(Reveal(Find<QPushButton>(Group(), button)), Qt::LeftButton);
@@ -69,13 +75,19 @@ class TMeasureWindowTest : public TWindowTest {
     Click("MeasureBank");
     QVERIFY(Measuring());
     QVERIFY(Find<QPushButton>(Group(), "StopMeasure")->isEnabled());
+    // Each measured resonance shows in the calibration table as it comes, the sweep still on.
     QTRY_VERIFY_WITH_TIMEOUT(Result().startsWith(QStringLiteral("Měřím banku: změřeno 1,")), 20000);
+    QCOMPARE(Table().rowCount(), 1);
+    QCOMPARE(Table().EntryAt(0).Measured, true);
+    QVERIFY(Measuring());
     QTRY_VERIFY_WITH_TIMEOUT(!Measuring(), 60000);
     // Five bytes resonate between 6.9 and 7.3 MHz on this loop: too few to pin all eight steps.
     QVERIFY2(Result().startsWith(QStringLiteral("Zřetelných maxim je málo")), qPrintable(Result()));
     QVERIFY2(Result().contains(QRegularExpression(QStringLiteral("Změřeno [1-9]\\d*, vynecháno"))),
              qPrintable(Result()));
     QCOMPARE(Find<QProgressBar>(Group(), "MeasureProgress")->value(), 100);
+    QCOMPARE(static_cast<size_t>(Table().rowCount()), Window->Loop.MeasuredResonances().size());
+    QVERIFY(Result().contains(QStringLiteral("Změřeno %1,").arg(Table().rowCount())));
     CheckPutBack();
   }
 
