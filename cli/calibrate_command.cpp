@@ -62,8 +62,8 @@ void PrintCalibration(const TLoopController& loop) {
 
 TOutcome Usage() {
   PrintError(QStringLiteral(
-      "calibrate takes list, add FREQUENCY BYTE, remove FREQUENCY, remove-measured BYTE, on or "
-      "off. See zetl --help."));
+      "calibrate takes list, add FREQUENCY BYTE, remove FREQUENCY, remove-measured BYTE, on, off "
+      "or measure. See zetl --help."));
   return TOutcome::Usage;
 }
 
@@ -108,9 +108,18 @@ TCommandEnd Change(TLoopController& loop, const QString& action, std::optional<i
 }  // namespace
 
 TCommandEnd RunCalibrate(const QCommandLineParser& parser, const TOptions& options,
-                         const QStringList& args, TLanguage /*language: its lines are English*/) {
+                         const QStringList& args, TLanguage language) {
   if (args.isEmpty()) return Usage();
   const QString action = args.first();
+  if (action == "measure" && args.size() == 1)
+    return RunCalibrateMeasure(parser, options, language);
+  // The rig's options belong to measure alone.
+  for (const QCommandLineOption* option :
+       {&options.Rig, &options.Settle, &options.From, &options.To})
+    if (parser.isSet(*option)) {
+      PrintError("--" + option->names().first() + " goes with calibrate measure only.");
+      return TOutcome::Usage;
+    }
   const std::size_t expected = action == "add"                                     ? 3
                                : action == "remove" || action == "remove-measured" ? 2
                                                                                    : 1;

@@ -13,25 +13,13 @@
 #include "commands.h"
 #include "resonance_searcher.h"
 #include "rig_address.h"
+#include "rig_steps.h"
 #include "search_outcome_text.h"
 #include "search_settings.h"
 
 namespace zetl::cli {
 
 namespace {
-
-// A whole number within min..max for an option, or the error printed.
-std::optional<int32_t> IntegerOption(const QCommandLineParser& parser,
-                                     const QCommandLineOption& option, int32_t min, int32_t max) {
-  bool ok = false;
-  const int32_t value = parser.value(option).toInt(&ok);
-  if (ok && value >= min && value <= max) return value;
-  PrintError(QStringLiteral("--%1 takes a whole number from %2 to %3.")
-                 .arg(option.names().first())
-                 .arg(min)
-                 .arg(max));
-  return std::nullopt;
-}
 
 // The settings the options leave: [Hledani], with --settle, --reads and --span over it. A
 // stored value that could not be used is named once, unless its option stands in for it.
@@ -59,43 +47,7 @@ std::optional<TSearchSettings> SearchSettings(const QCommandLineParser& parser,
   return settings;
 }
 
-QString ByteText(int32_t byte) { return QString::asprintf("%d (0x%02x)", byte, byte); }
-
 QString DbText(double db) { return QString::number(db, 'f', 1); }
-
-// The rig's frequency at the first poll into hz, or the link's failure printed.
-TOutcome RigFrequency(TRigLink& link, const TRigAddress& address, int64_t& hz) {
-  std::optional<int64_t> polledHz;
-  TOutcome outcome = TOutcome::Done;
-  QEventLoop wait;
-  const auto polled = QObject::connect(&link, &TRigLink::Polled, [&](const TRigPoll& poll) {
-    if (!poll.FrequencyHz)
-      PrintError(QStringLiteral("The rig did not report its frequency (RPRT %1).")
-                     .arg(poll.FrequencyError));
-    polledHz = poll.FrequencyHz;
-    if (!polledHz) outcome = TOutcome::NoFrequency;
-    wait.quit();
-  });
-  const auto state = QObject::connect(
-      &link, &TRigLink::StateChanged,
-      [&](TRigLinkState now, TRigLinkReason reason, const QString& detail) {
-        if (now != TRigLinkState::BackingOff && now != TRigLinkState::Disconnected) return;
-        PrintError(QStringLiteral("No rig at %1: %2%3.")
-                       .arg(QString::fromStdString(FormatRigAddress(address)))
-                       .arg(QString::fromUtf8(Text(reason, TLanguage::English).data()))
-                       .arg(detail.isEmpty() ? QString() : " (" + detail + ")"));
-        outcome = TOutcome::RigUnreachable;
-        wait.quit();
-      });
-  link.Start(address, DefaultPollIntervalMs);
-  wait.exec();
-  QObject::disconnect(polled);
-  QObject::disconnect(state);
-  if (outcome != TOutcome::Done) return outcome;
-  if (!polledHz) return TOutcome::RigUnreachable;  // the wait ended without a word from the link
-  hz = *polledHz;
-  return TOutcome::Done;
-}
 
 // What the search came to, on standard error, unless it found its peak.
 void SayOutcome(const TResonanceSearcher& searcher, const TResonanceSearch& search,
@@ -144,25 +96,6 @@ bool PrintResult(const TResonanceSearch& search) {
                                              .arg(DbText(peak->Db - *search.WindowMedianDb()))
                                              .arg(DbText(*search.WindowMedianDb())));
   return printed;
-}
-
-// Whether the loop has a byte at the rig's frequency; how the command ends, with the error
-// printed, when it has none.
-std::optional<TOutcome> RefusedFrequency(TLoopController& loop, int64_t hz) {
-  const TBankByte forecast = loop.ByteFor(hz);
-  if (forecast.Status() == TCommandStatus::OutOfRange) {
-    PrintError(QStringLiteral("The rig's frequency %1 Hz lies outside the limits: %2.")
-                   .arg(hz)
-                   .arg(LimitsText(loop.Parameters())));
-    return TOutcome::OutOfRange;
-  }
-  if (!forecast.Done()) {
-    PrintError(QStringLiteral("The rig's frequency %1 Hz has no step: %2.")
-                   .arg(hz)
-                   .arg(QString::fromStdString(Text(forecast, TLanguage::English))));
-    return TOutcome::CalculationFailed;
-  }
-  return std::nullopt;
 }
 
 // Runs the search to its end, each probe on standard error; how the command ends, with the
@@ -230,12 +163,7 @@ TCommandEnd RunTune(const QCommandLineParser& parser, const TOptions& options,
 
   TRigLink link;
   int64_t hz = 0;
-  if (const TOutcome reached = RigFrequency(link, *address, hz); reached != TOutcome::Done)
-    return {reached, {{"rig", QString::fromStdString(FormatRigAddress(*address))}}};
-  if (const QString warning = CalibrationNotUsedWarning(loop); !warning.isEmpty())
-    PrintError(warning);
-  if (const std::optional<TOutcome> refused = RefusedFrequency(loop, hz))
-    return {*refused, FrequencyResult(hz)};
+  if (const std::optional<TCommandEnd> end = AtRigFrequency(link, *address, loop, hz)) return *end;
   if (!OpenConfiguredPort(loop, language)) return {TOutcome::PortUnavailable, FrequencyResult(hz)};
 
   TResonanceSearcher searcher(loop, link);
