@@ -13,17 +13,20 @@
 #include <string>
 
 #include "application.h"
+#include "bank_measurer.h"
 #include "file_fault_text.h"
 #include "follow_group.h"
 #include "frequency_text.h"
 #include "ini_file.h"
 #include "language_group.h"
 #include "loop_follower.h"
+#include "measure_group.h"
 #include "number_text.h"
 #include "qt_text.h"
 #include "report.h"
 #include "resonance_searcher.h"
 #include "rig_link.h"
+#include "rig_move_group.h"
 #include "search_group.h"
 #include "settings.h"
 #include "settings_watch.h"
@@ -75,6 +78,7 @@ TForm1::TForm1(QWidget* parent)
 
 TForm1::~TForm1() {
   Tuning.reset();
+  Measurer.reset();
   Searcher.reset();
   Following.reset();
   Rig.reset();
@@ -212,6 +216,12 @@ TTuningWindow* TForm1::OpenTuningWindow() {
   if (opening) {
     Tuning = std::make_unique<TTuningWindow>(Loop);
     Tuning->AddGroup(new TFollowGroup(Loop, *Following), TTuningWindow::TPage::FollowAndSearch);
+    Tuning->AddGroup(new TRigMoveGroup(Loop, *Rig,
+                                       [this] {
+                                         return (Searcher && Searcher->Running()) ||
+                                                (Measurer && Measurer->Running());
+                                       }),
+                     TTuningWindow::TPage::FollowAndSearch);
     // The search reads the rig through the following's link, and pauses it while it runs.
     Searcher = std::make_unique<zetl::TResonanceSearcher>(Loop, *Rig, Following.get());
     Tuning->AddGroup(new TSearchGroup(Loop, *Searcher, *Following),
@@ -219,6 +229,13 @@ TTuningWindow* TForm1::OpenTuningWindow() {
     // A clear peak changes what the readout knows of the byte on the line.
     connect(Searcher.get(), &zetl::TResonanceSearcher::Finished, Tuning.get(),
             &TTuningWindow::Refresh);
+    // The measurement reads the rig through the following's link too; each resonance it stores
+    // shows in the calibration table.
+    Measurer = std::make_unique<zetl::TBankMeasurer>(Loop, *Rig, Following.get());
+    Tuning->AddGroup(new TMeasureGroup(Loop, *Measurer, *Following,
+                                       [this] { return Searcher && Searcher->Running(); }),
+                     TTuningWindow::TPage::Calibration);
+    connect(Measurer.get(), &zetl::TBankMeasurer::Measured, Tuning.get(), &TTuningWindow::Refresh);
     Tuning->AddGroup(new TLanguageGroup(Loop), TTuningWindow::TPage::Language);
   }
   Tuning->Refresh();

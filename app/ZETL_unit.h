@@ -12,6 +12,7 @@
 class QCheckBox;
 class TTuningWindow;
 namespace zetl {
+class TBankMeasurer;
 class TLoopFollower;
 class TResonanceSearcher;
 class TRigLink;
@@ -76,6 +77,7 @@ class TForm1 : public QWidget {
   std::unique_ptr<zetl::TLoopFollower> Following;
   zetl::TLineByteListening LineListening;
   std::unique_ptr<zetl::TResonanceSearcher> Searcher;  // made with the Ladění window
+  std::unique_ptr<zetl::TBankMeasurer> Measurer;       // made with the Ladění window
   std::unique_ptr<TTuningWindow> Tuning;
 };
 

@@ -18,16 +18,17 @@ struct TOptions {
   QCommandLineOption Settings{"settings", "Read the parameters from FILE instead of nastaveni.ini.",
                               "FILE"};
   QCommandLineOption Send{"send", "calc: send the control byte to the configured port."};
-  QCommandLineOption Json{"json",
-                          "calc, calibrate, tune: print one JSON object instead of text, also on "
-                          "failure; its \"outcome\" names the end."};
+  QCommandLineOption Json{
+      "json",
+      "calc, calibrate, tune, qsy: print one JSON object instead of text, also on "
+      "failure; its \"outcome\" names the end."};
   QCommandLineOption Power{"power", "calc: transmitter power for the capacitor voltage (100).",
                            "W"};
-  QCommandLineOption Rig{
-      "rig",
-      "follow, tune, calibrate measure, or the window: the rigctld address ([Sledovani] Adresa, "
-      "else localhost:4532).",
-      "HOST[:PORT]"};
+  QCommandLineOption Rig{"rig",
+                         "follow, tune, qsy, calibrate measure, or the window: the rigctld address "
+                         "([Sledovani] Adresa, "
+                         "else localhost:4532).",
+                         "HOST[:PORT]"};
   QCommandLineOption Settle{"settle",
                             "tune, calibrate measure: wait MS (1 to 10000) after each switch "
                             "before reading (300).",

@@ -36,6 +36,7 @@ constexpr std::array<TOutcomeRow, OutcomeCount> Outcomes{{
     {TOutcome::KeyedTooLong, "keyed_too_long", ExitKeyed},
     {TOutcome::OutputFailed, "output_failed", ExitOutputFailure},
     {TOutcome::Interrupted, "interrupted", ExitInterrupted},
+    {TOutcome::RigRefused, "rig_refused", ExitRig},
     {TOutcome::TooFewPeaks, "too_few_peaks", ExitNoClearPeak},
     {TOutcome::SettingsNotWritten, "settings_not_written", ExitSettingsNotWritten},
 }};

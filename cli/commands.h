@@ -21,6 +21,8 @@ TCommandEnd RunFollow(const QCommandLineParser& parser, const TOptions& options,
                       const QStringList& args, TLanguage language);
 TCommandEnd RunTune(const QCommandLineParser& parser, const TOptions& options,
                     const QStringList& args, TLanguage language);
+TCommandEnd RunQsy(const QCommandLineParser& parser, const TOptions& options,
+                   const QStringList& args, TLanguage language);
 TCommandEnd RunSend(const QCommandLineParser& parser, const TOptions& options,
                     const QStringList& args, TLanguage language);
 

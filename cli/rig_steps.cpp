@@ -1,12 +1,13 @@
 #include "rig_steps.h"
 
 #include <QEventLoop>
-#include <QString>
 #include <optional>
 
+#include "calibration_json.h"
+#include "command_options.h"
 #include "command_output.h"
-#include "rig_link_state.h"
-#include "rig_poll.h"
+#include "command_status_text.h"
+#include "rig_address.h"
 
 namespace zetl::cli {
 
@@ -42,5 +43,41 @@ TOutcome RigFrequency(TRigLink& link, const TRigAddress& address, int64_t& hz) {
   hz = *polledHz;
   return TOutcome::Done;
 }
+
+namespace {
+
+// Whether the loop has a byte at the rig's frequency; how the command ends, with the error
+// printed, when it has none.
+std::optional<TOutcome> RefusedFrequency(const TLoopController& loop, int64_t hz) {
+  const TBankByte forecast = loop.ByteFor(hz);
+  if (forecast.Status() == TCommandStatus::OutOfRange) {
+    PrintError(QStringLiteral("The rig's frequency %1 Hz lies outside the limits: %2.")
+                   .arg(hz)
+                   .arg(LimitsText(loop.Parameters())));
+    return TOutcome::OutOfRange;
+  }
+  if (!forecast.Done()) {
+    PrintError(QStringLiteral("The rig's frequency %1 Hz has no step: %2.")
+                   .arg(hz)
+                   .arg(QString::fromStdString(Text(forecast, TLanguage::English))));
+    return TOutcome::CalculationFailed;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<TCommandEnd> AtRigFrequency(TRigLink& link, const TRigAddress& address,
+                                          const TLoopController& loop, int64_t& hz) {
+  if (const TOutcome reached = RigFrequency(link, address, hz); reached != TOutcome::Done)
+    return TCommandEnd{reached, {{"rig", QString::fromStdString(FormatRigAddress(address))}}};
+  if (const QString warning = CalibrationNotUsedWarning(loop); !warning.isEmpty())
+    PrintError(warning);
+  if (const std::optional<TOutcome> refused = RefusedFrequency(loop, hz))
+    return TCommandEnd{*refused, {{"frequency_hz", static_cast<qint64>(hz)}}};
+  return std::nullopt;
+}
+
+QString ByteText(int32_t byte) { return QString::asprintf("%d (0x%02x)", byte, byte); }
 
 }  // namespace zetl::cli

@@ -47,8 +47,6 @@ std::optional<TSearchSettings> SearchSettings(const QCommandLineParser& parser,
   return settings;
 }
 
-QString ByteText(int32_t byte) { return QString::asprintf("%d (0x%02x)", byte, byte); }
-
 QString DbText(double db) { return QString::number(db, 'f', 1); }
 
 // What the search came to, on standard error, unless it found its peak.
@@ -98,25 +96,6 @@ bool PrintResult(const TResonanceSearch& search) {
                                              .arg(DbText(peak->Db - *search.WindowMedianDb()))
                                              .arg(DbText(*search.WindowMedianDb())));
   return printed;
-}
-
-// Whether the loop has a byte at the rig's frequency; how the command ends, with the error
-// printed, when it has none.
-std::optional<TOutcome> RefusedFrequency(TLoopController& loop, int64_t hz) {
-  const TBankByte forecast = loop.ByteFor(hz);
-  if (forecast.Status() == TCommandStatus::OutOfRange) {
-    PrintError(QStringLiteral("The rig's frequency %1 Hz lies outside the limits: %2.")
-                   .arg(hz)
-                   .arg(LimitsText(loop.Parameters())));
-    return TOutcome::OutOfRange;
-  }
-  if (!forecast.Done()) {
-    PrintError(QStringLiteral("The rig's frequency %1 Hz has no step: %2.")
-                   .arg(hz)
-                   .arg(QString::fromStdString(Text(forecast, TLanguage::English))));
-    return TOutcome::CalculationFailed;
-  }
-  return std::nullopt;
 }
 
 // Runs the search to its end, each probe on standard error; how the command ends, with the
@@ -184,12 +163,7 @@ TCommandEnd RunTune(const QCommandLineParser& parser, const TOptions& options,
 
   TRigLink link;
   int64_t hz = 0;
-  if (const TOutcome reached = RigFrequency(link, *address, hz); reached != TOutcome::Done)
-    return {reached, {{"rig", QString::fromStdString(FormatRigAddress(*address))}}};
-  if (const QString warning = CalibrationNotUsedWarning(loop); !warning.isEmpty())
-    PrintError(warning);
-  if (const std::optional<TOutcome> refused = RefusedFrequency(loop, hz))
-    return {*refused, FrequencyResult(hz)};
+  if (const std::optional<TCommandEnd> end = AtRigFrequency(link, *address, loop, hz)) return *end;
   if (!OpenConfiguredPort(loop, language)) return {TOutcome::PortUnavailable, FrequencyResult(hz)};
 
   TResonanceSearcher searcher(loop, link);

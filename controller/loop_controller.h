@@ -220,6 +220,8 @@ class TLoopController {
   std::optional<TTuningReadout> Readout(double powerW = DefaultTransmitterPowerW) const;
   // The frequency of the last accepted calculation.
   std::optional<int64_t> CalculatedHz() const;
+  // The byte that last left on the port, which the relays hold; none before the first.
+  std::optional<int32_t> SentByte() const { return SentByte_; }
 
   // The byte for hz, without side effects.
   TBankByte ByteFor(int64_t hz) const;
@@ -297,6 +299,7 @@ class TLoopController {
   std::unique_ptr<TSerial> Port_;  // empty while no port is held
   // The parameter set as the last accepted calculation left it.
   std::optional<TAntennaParameters> Accepted_;
+  std::optional<int32_t> SentByte_;
   TCalibrationSettings Calibration_;
   // The fit of Calibration_'s points and measured resonances and the model inductance it was
   // made with; none until asked for after either changed.

@@ -18,6 +18,7 @@
 #include "readout_text.h"
 #include "report.h"
 #include "rig_link_state.h"
+#include "rig_move.h"
 #include "search_outcome_text.h"
 #include "tuning.h"
 
@@ -157,6 +158,15 @@ std::vector<TPair> EveryText() {
            TFollowEvent{.Kind = NotSent, .Byte = 83, .Result = {TCommandStatus::NotSent, {}}},
            TFollowEvent{.Kind = OnlyCalculating}},
           [](const TFollowEvent& event, TLanguage l) { return Text(event, l); });
+  using enum TRigMoveOutcome;
+  AddEach(pairs, "rig move", {Moved, Keyed, NoPtt, Refused, RigLost, Abandoned},
+          [](TRigMoveOutcome outcome, TLanguage l) {
+            return Text(TRigMove{.Outcome = outcome, .Hz = 7'000'000, .RigError = -9}, l);
+          });
+  AddEach(pairs, "rig move target", {TCommandStatus::OutOfRange, TCommandStatus::OutOfBankRange},
+          [](TCommandStatus status, TLanguage l) {
+            return Text(TResonanceTarget{.Byte = 83, .Result = {status, {}}}, l);
+          });
   return pairs;
 }
 
