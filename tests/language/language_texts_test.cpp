@@ -20,6 +20,7 @@
 #include "rig_link_state.h"
 #include "rig_move.h"
 #include "search_outcome_text.h"
+#include "sweep_text.h"
 #include "tuning.h"
 
 namespace zetl {
@@ -89,6 +90,16 @@ std::vector<TPair> EveryText() {
            TSearchOutcome::KeyedTooLong, TSearchOutcome::NoPtt, TSearchOutcome::NoSMeter,
            TSearchOutcome::RigLost, TSearchOutcome::PortFailed, TSearchOutcome::Stopped},
           [&](TSearchOutcome o, TLanguage l) { return Text(o, search, ".", l); });
+
+  AddEach(pairs, "sweep outcome",
+          {TSweepOutcome::Pinned, TSweepOutcome::TooFewPeaks, TSweepOutcome::Keyed,
+           TSweepOutcome::KeyedTooLong, TSweepOutcome::NoPtt, TSweepOutcome::NoSMeter,
+           TSweepOutcome::RigLost, TSweepOutcome::PortFailed, TSweepOutcome::Stopped},
+          [](TSweepOutcome o, TLanguage l) { return Text(o, l); });
+  AddEach(pairs, "sweep skip",
+          {TSweepSkip::QuietBand, TSweepSkip::SignalInPassband, TSweepSkip::PeakAtEdge,
+           TSweepSkip::NoPeakShape, TSweepSkip::FrequencyRefused},
+          [](TSweepSkip s, TLanguage l) { return Text(s, l); });
 
   AddEach(
       pairs, "command status",
