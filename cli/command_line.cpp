@@ -92,10 +92,10 @@ QString Description() {
     text += "  " + QString::fromUtf8(command.Synopsis) + "\n";
   text += QStringLiteral(
       "\nExit status: 0 done; 1 the frequency was refused; 2 usage error;\n"
-      "3 the port could not be opened or the byte not sent; 4 tune: the rig unreachable or\n"
-      "lost, no S-meter or no PTT; 5 tune: no clear peak; 6 tune: the transmitter was keyed;\n"
-      "7 the results could not be written to standard output; 8 no display to open the\n"
-      "window on; 9 the settings file refused a change.");
+      "3 the port could not be opened or the byte not sent; 4 tune: the rig unreachable,\n"
+      "lost or moved, no S-meter or no PTT; 5 tune: no clear peak; 6 tune: the transmitter was\n"
+      "keyed; 7 the results could not be written to standard output; 8 no display to open the\n"
+      "window on; 9 the settings file refused a change; 10 SIGINT or SIGTERM.");
   return text;
 }
 
