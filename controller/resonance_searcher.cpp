@@ -57,6 +57,14 @@ TBankByte TResonanceSearcher::Start(int64_t hz, const TSearchSettings& settings)
     return forecast;
   }
 
+  // A window that has calculated nothing yet holds no port.
+  if (!Loop.HeldPort()) {
+    if (TCommandResult opened = Loop.OpenPort(); !opened.Done()) {
+      forecast.Result = std::move(opened);
+      return forecast;
+    }
+  }
+
   Search_ = std::make_unique<TResonanceSearch>(std::move(start));
   Running_ = true;
   Reported_ = 0;

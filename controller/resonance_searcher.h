@@ -41,8 +41,9 @@ class TResonanceSearcher : public QObject {
 
   // Starts a search at the rig's frequency hz with settings (SpanSteps 0: the default span).
   // Done: started, Finished follows. Otherwise nothing moved and the byte says why: the
-  // frequency is outside the limits or the bank's range, or the loop's inductance fails; a
-  // search already running is refused as Failed.
+  // frequency is outside the limits or the bank's range, the loop's inductance fails, or the
+  // configured port, opened here when none is held, cannot be; a search already running is
+  // refused as Searching.
   TBankByte Start(int64_t hz, const TSearchSettings& settings);
   // The operator's stop: the relays stay as they are; Finished(Stopped) follows at once. While
   // a byte waits for receive, it stays unput.
