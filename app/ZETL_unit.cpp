@@ -230,14 +230,13 @@ TTuningWindow* TForm1::OpenTuningWindow() {
     Tuning->AddGroup(new TFollowGroup(Loop, *Following), TTuningWindow::TPage::FollowAndSearch);
     // The search reads the rig through the following's link, and pauses it while it runs.
     Searcher = std::make_unique<zetl::TResonanceSearcher>(Loop, *Rig, Following.get());
-    Tuning->AddGroup(new TSearchGroup(Loop, *Searcher, *Following),
-                     TTuningWindow::TPage::FollowAndSearch);
+    auto* search = new TSearchGroup(Loop, *Searcher, *Following);
+    Tuning->AddGroup(search, TTuningWindow::TPage::FollowAndSearch);
     // A clear peak changes what the readout knows of the byte on the line.
     connect(Searcher.get(), &zetl::TResonanceSearcher::Finished, Tuning.get(),
             &TTuningWindow::Refresh);
     // Closed mid-search, the window leaves no probe's byte on the line.
-    connect(Tuning.get(), &TTuningWindow::Closed, Searcher.get(),
-            &zetl::TResonanceSearcher::Interrupt);
+    connect(Tuning.get(), &TTuningWindow::Closed, search, &TSearchGroup::WindowClosed);
     Tuning->AddGroup(new TLanguageGroup(Loop), TTuningWindow::TPage::Language);
   }
   Tuning->Refresh();

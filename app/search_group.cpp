@@ -152,6 +152,15 @@ void TSearchGroup::Begin(int64_t hz) {
 // Zastavit: a search stops with the relays as they are; a wait for the rig just ends.
 void TSearchGroup::StopClicked() {
   if (!AwaitingRig_) return Searcher.Stop();
+  EndWaitForRig();
+}
+
+void TSearchGroup::WindowClosed() {
+  if (!AwaitingRig_) return Searcher.Interrupt();
+  EndWaitForRig();
+}
+
+void TSearchGroup::EndWaitForRig() {
   AwaitingRig_ = false;
   LinkHold_ = {};
   ShowRunning(false);

@@ -31,6 +31,8 @@ class TSearchGroup : public QGroupBox {
 
   // Before a search: the SWR curves of the byte on the line and its neighbours.
   void ShowBank();
+  // The window closes: a wait for the rig ends, a search puts the predicted byte back.
+  void WindowClosed();
 
  private:
   // At the rig's frequency, once the link has read it.
@@ -38,6 +40,7 @@ class TSearchGroup : public QGroupBox {
   void OnRigStatus();
   void Begin(int64_t hz);
   void StopClicked();
+  void EndWaitForRig();
   void ShowRunning(bool running);
   void OnProbed(int32_t byte, double resonanceHz, double db);
   void OnFinished(zetl::TSearchOutcome outcome);
