@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <functional>
 
 #include <QFile>
 #include <QJsonArray>
@@ -159,6 +160,20 @@ class TuneSearchTest : public QObject {
     Seen += Simulator->LinesThrough(QStringLiteral("0x"), 10000);
     if (!Seen.last().startsWith(QStringLiteral("0x"))) qWarning("no probe reached the line");
     return process;
+  }
+
+  // Keys the rig through a second client for ms, meanwhile done first; fails on any byte that
+  // reaches the line while it transmits.
+  void KeyFor(int ms, const std::function<void()>& meanwhile = {}) {
+    RigClient rig(RigPort);
+    QVERIFY(rig.Connected);
+    QCOMPARE(rig.Ask("T 1"), QByteArray("RPRT 0"));
+    if (meanwhile) meanwhile();
+    const QStringList whileKeyed = Simulator->LinesThrough(QStringLiteral("0x"), ms);
+    Seen += whileKeyed;
+    QVERIFY2(whileKeyed.filter(QRegularExpression(QStringLiteral("^0x"))).isEmpty(),
+             qPrintable(whileKeyed.join(u'\n')));
+    QCOMPARE(rig.Ask("T 0"), QByteArray("RPRT 0"));
   }
 
  private slots:
@@ -324,17 +339,8 @@ class TuneSearchTest : public QObject {
   void keyedMidSearchSwitchesNothingUntilReceive() {
     WriteSettings(47);
     StartSimulator(7150000, QStringLiteral("1"), 11);
-    const auto process = StartTune({"--settle", "300"});
-    Seen += Simulator->LinesThrough(QStringLiteral("0x"), 10000);  // the first probe's byte
-    QVERIFY2(Seen.last().startsWith(QStringLiteral("0x")), qPrintable(Seen.join(u'\n')));
-    RigClient rig(RigPort);
-    QVERIFY(rig.Connected);
-    QCOMPARE(rig.Ask("T 1"), QByteArray("RPRT 0"));
-    const QStringList whileKeyed = Simulator->LinesThrough(QStringLiteral("0x"), 1500);
-    Seen += whileKeyed;
-    QVERIFY2(whileKeyed.filter(QRegularExpression(QStringLiteral("^0x"))).isEmpty(),
-             qPrintable(whileKeyed.join(u'\n')));
-    QCOMPARE(rig.Ask("T 0"), QByteArray("RPRT 0"));
+    const auto process = StartTuneThroughFirstProbe();
+    KeyFor(1500);
     const TResult result = Finish(*process);
     QCOMPARE(result.Status, 6);
     QVERIFY2(result.Err.contains(QStringLiteral("The transmitter was keyed")),
@@ -395,17 +401,13 @@ class TuneSearchTest : public QObject {
     WriteSettings(47);
     StartSimulator(7150000, QStringLiteral("1"), 11);
     const auto process = StartTuneThroughFirstProbe();
-    RigClient rig(RigPort);
-    QVERIFY(rig.Connected);
-    if (keyed) QCOMPARE(rig.Ask("T 1"), QByteArray("RPRT 0"));
-    QCOMPARE(::kill(static_cast<pid_t>(process->processId()), signalNumber), 0);
-    if (keyed) {
-      const QStringList whileKeyed = Simulator->LinesThrough(QStringLiteral("0x"), 1000);
-      Seen += whileKeyed;
-      QVERIFY2(whileKeyed.filter(QRegularExpression(QStringLiteral("^0x"))).isEmpty(),
-               qPrintable(whileKeyed.join(u'\n')));
-      QCOMPARE(rig.Ask("T 0"), QByteArray("RPRT 0"));
-    }
+    const auto interrupt = [&] {
+      QCOMPARE(::kill(static_cast<pid_t>(process->processId()), signalNumber), 0);
+    };
+    if (keyed)
+      KeyFor(1000, interrupt);
+    else
+      interrupt();
     const TResult result = Finish(*process);
     QCOMPARE(result.Status, 10);
     QCOMPARE(result.Json.value("outcome").toString(), QStringLiteral("interrupted"));
