@@ -68,8 +68,8 @@ const std::map<QString, TCommand>& Commands() {
        {"calc FREQUENCY     compute the loop at FREQUENCY (7MHz, 7.074MHz, 3500kHz, 7074000)",
         RunCalc}},
       {"calibrate",
-       {"calibrate ACTION   calibration points: list, add FREQUENCY BYTE, remove FREQUENCY, on, "
-        "off",
+       {"calibrate ACTION   calibration points: list, add FREQUENCY BYTE, remove FREQUENCY, "
+        "remove-measured BYTE, on, off",
         RunCalibrate}},
       {"follow",
        {"follow             retune as the rig's frequency moves (rigctld), until SIGINT or SIGTERM",

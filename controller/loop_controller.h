@@ -239,6 +239,16 @@ class TLoopController {
   TCommandResult StoreCalibrationPoint(TCalibrationPoint point);
   TCommandResult RemoveCalibrationPoint(int64_t frequencyHz);
   TCommandResult UseCalibration(bool inUse);
+  // The measured resonances as loaded or last written, by rising byte; the fit stands on them
+  // beside the points.
+  const std::vector<TMeasuredResonance>& MeasuredResonances() const {
+    return Calibration_.Measured;
+  }
+  // Each writes the byte's line of [Zmereno] in one locked replace and reads the calibration
+  // back, as a store of a point does: a measurement replaces the byte's earlier one. Failed, with
+  // the error, for a measurement the settings refuse (see StoreMeasuredResonance there).
+  TCommandResult StoreMeasuredResonance(const TMeasuredResonance& measured);
+  TCommandResult RemoveMeasuredResonance(int32_t byte);
 
   // Where the bytes resonate, from the best that is known at hz: the calibration while it
   // applies, else a clear peak the search found covering hz, else the model.
@@ -287,8 +297,8 @@ class TLoopController {
   // The parameter set as the last accepted calculation left it.
   std::optional<TAntennaParameters> Accepted_;
   TCalibrationSettings Calibration_;
-  // The fit of Calibration_'s points and the model inductance it was made with; none until
-  // asked for after the points changed.
+  // The fit of Calibration_'s points and measured resonances and the model inductance it was
+  // made with; none until asked for after either changed.
   mutable std::optional<TCalibrationFit> Fit_;
   mutable double FitInductanceH_ = 0;
   mutable double FitFixedCapacitanceF_ = 0;

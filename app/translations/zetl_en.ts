@@ -19,6 +19,18 @@
         <source>Odchylka v krocích</source>
         <translation>Residual in steps</translation>
     </message>
+    <message>
+        <source>bod</source>
+        <translation>point</translation>
+    </message>
+    <message>
+        <source>změřeno</source>
+        <translation>measured</translation>
+    </message>
+    <message>
+        <source>Druh</source>
+        <translation>Kind</translation>
+    </message>
 </context>
 <context>
     <name>TFORM1</name>
@@ -435,16 +447,16 @@
         <translation>The calibration cannot be used: </translation>
     </message>
     <message>
-        <source>Nečitelné řádky v [Kalibrace] (ponechány): </source>
-        <translation>Unreadable lines in [Kalibrace] (kept): </translation>
-    </message>
-    <message>
         <source>Kalibrace je zapnutá, ale nelze ji použít; krok se počítá z modelu.</source>
         <translation>The calibration is switched on but cannot be used; the step comes from the model.</translation>
     </message>
     <message>
         <source>: kalibrovaný krok %1 se liší od kroku modelu %2</source>
         <translation>: the calibrated step %1 differs from the model&apos;s %2</translation>
+    </message>
+    <message>
+        <source>Nečitelné řádky v %1 (ponechány): </source>
+        <translation>Unreadable lines in %1 (kept): </translation>
     </message>
 </context>
 </TS>

@@ -105,6 +105,11 @@ TCalibrationFit::TPointProblem PointProblem(const TCalibrationFit& fit, size_t p
   return point < fit.PointProblems.size() ? fit.PointProblems[point] : TPointProblem::None;
 }
 
+TCalibrationFit::TPointProblem MeasuredProblem(const TCalibrationFit& fit, size_t measured) {
+  return measured < fit.MeasuredProblems.size() ? fit.MeasuredProblems[measured]
+                                                : TPointProblem::None;
+}
+
 std::string StepsSummary(const TCalibrationFit& fit, std::string_view separator,
                          TLanguage language) {
   const TBankSteps nominal = NominalSteps();

@@ -21,6 +21,8 @@ std::string_view Text(TCalibrationFit::TCaution caution, TLanguage language);
 std::string_view Text(TCalibrationFit::TPointProblem problem, TLanguage language);
 // The problem of the point at that index of the points the fit was given; None when it has none.
 TCalibrationFit::TPointProblem PointProblem(const TCalibrationFit& fit, size_t point);
+// The same for the measured resonance at that index.
+TCalibrationFit::TPointProblem MeasuredProblem(const TCalibrationFit& fit, size_t measured);
 
 // How many points a fit stands on: those not left out.
 size_t PointsStoodOn(const TCalibrationFit& fit);
