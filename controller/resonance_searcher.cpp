@@ -69,7 +69,6 @@ TBankByte TResonanceSearcher::Start(int64_t hz, const TSearchSettings& settings)
   Running_ = true;
   Reported_ = 0;
   Waiting_ = false;
-  Interrupted_ = false;
   SettleMs_ = std::clamp(settings.SettleMs, 0, MaxSearchSettleMs);
   LastPut_ = {};
   PutBack_.reset();
@@ -91,10 +90,9 @@ void TResonanceSearcher::Stop() {
   Conclude();
 }
 
+// A byte already waiting for receive goes as planned.
 void TResonanceSearcher::Interrupt() {
-  if (!Running_) return;
-  Interrupted_ = true;
-  if (!Waiter_) Carry(Search_->Interrupt());
+  if (Running_ && !Waiter_) Carry(Search_->Interrupt());
 }
 
 std::optional<int32_t> TResonanceSearcher::LineByte() const {

@@ -53,8 +53,6 @@ class TResonanceSearcher : public QObject {
   // Finished(Interrupted) or Finished(Moved). Running() until then, at most KeyedGiveUp.
   void Interrupt();
   bool Running() const { return Running_; }
-  // Whether Interrupt came before the search ended.
-  bool Interrupted() const { return Interrupted_; }
 
   // The last search (running or ended), none before the first.
   const TResonanceSearch* Record() const { return Search_.get(); }
@@ -114,7 +112,6 @@ class TResonanceSearcher : public QObject {
   TCommandResult FoundStored_;
   std::optional<TPutBack> PutBack_;
   TReceivePut* Waiter_ = nullptr;  // the byte waiting for receive, a child of this
-  bool Interrupted_ = false;
   int32_t SettleMs_ = DefaultSearchSettleMs;
   QMetaObject::Connection Polls_, States_;
 };
