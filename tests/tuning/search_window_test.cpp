@@ -80,6 +80,11 @@ class TSearchWindowTest : public TWindowTest {
   }
   bool Searching() { return !Find<QPushButton>(Group(), "FindResonance")->isEnabled(); }
   int Progress() { return Find<QProgressBar>(Group(), "SearchProgress")->value(); }
+  // Starts a search and returns once its first probe was read, a probe's byte on the line.
+  void SearchThroughFirstProbe() {
+    Click("FindResonance");
+    QTRY_VERIFY_WITH_TIMEOUT(!Find<TSearchPlot>(Group(), "SearchPlot")->Probes().empty(), 20000);
+  }
 
  private slots:
   // The socket is linked into this program; zetl loads it from its module.
@@ -128,8 +133,7 @@ class TSearchWindowTest : public TWindowTest {
 
   void stopsOnZastavitWithTheRelaysAsTheyAre() {
     OpenFollowing();
-    Click("FindResonance");
-    QTRY_VERIFY_WITH_TIMEOUT(!Find<TSearchPlot>(Group(), "SearchPlot")->Probes().empty(), 20000);
+    SearchThroughFirstProbe();
     Click("StopSearch");
     QVERIFY(!Searching());
     QCOMPARE(Result(), QStringLiteral("Hledání zastaveno, relé zůstala, jak jsou."));
@@ -140,8 +144,7 @@ class TSearchWindowTest : public TWindowTest {
   // and the bar shows the search cut short.
   void saysSoWhileTheRigTransmits() {
     OpenFollowing();
-    Click("FindResonance");
-    QTRY_VERIFY_WITH_TIMEOUT(!Find<TSearchPlot>(Group(), "SearchPlot")->Probes().empty(), 20000);
+    SearchThroughFirstProbe();
     TellRig(RigPort, "T 1");
     QTRY_VERIFY_WITH_TIMEOUT(Result().startsWith(QStringLiteral("Transceiver vysílá")), 5000);
     TellRig(RigPort, "T 0");
@@ -197,8 +200,7 @@ class TSearchWindowTest : public TWindowTest {
     QFETCH(bool, following);
     OpenFollowing(following);
     Find<QCheckBox>(Group(), "LearnAfterRetune")->setChecked(following);
-    Click("FindResonance");
-    QTRY_VERIFY_WITH_TIMEOUT(!Find<TSearchPlot>(Group(), "SearchPlot")->Probes().empty(), 20000);
+    SearchThroughFirstProbe();
     TellRig(RigPort, "F 7150000");
     const QString moved = QStringLiteral(
         "Transceiver se během hledání přeladil na 7150000 Hz: hledání zastaveno, nic se "
@@ -236,8 +238,7 @@ class TSearchWindowTest : public TWindowTest {
   void closingMidSearchPutsThePredictedByteBack() {
     QFETCH(bool, program);
     OpenFollowing(false);
-    Click("FindResonance");
-    QTRY_VERIFY_WITH_TIMEOUT(!Find<TSearchPlot>(Group(), "SearchPlot")->Probes().empty(), 20000);
+    SearchThroughFirstProbe();
     const int predicted = Window->Loop.ByteFor(7050000).Byte;
     QVERIFY(Window->Loop.Parameters().ControlByte != predicted);
     if (program) {
