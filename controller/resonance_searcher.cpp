@@ -135,16 +135,16 @@ void TResonanceSearcher::PutAfterEnd() {
   if (outcome == TSearchOutcome::Interrupted) return PutPredicted();
   if (outcome != TSearchOutcome::Moved) return Conclude();
   const int64_t hz = *Search_->MovedToHz();
-  PutBack_ = TPutBack{TPutBackEnd::Nothing, 0, hz, {}};
+  const TBankByte there = Loop.ByteFor(hz);
+  // A frequency without a byte gets none, from following neither: the predicted byte goes back.
+  if (!there.Done()) return PutPredicted();
+  PutBack_ = TPutBack{TPutBackEnd::Nothing, there.Byte, hz, {}};
   // A follower that follows retunes there once the rig settles, as after any move.
   if (Follower && Follower->Following()) {
     PutBack_->End = TPutBackEnd::Following;
     return Conclude();
   }
   if (!Search_->LineByte()) return Conclude();
-  const TBankByte there = Loop.ByteFor(hz);
-  // A frequency without a byte gets none; the search's own byte goes back instead.
-  if (!there.Done()) return PutPredicted();
   PutOnReceive(there.Byte, hz, [this, hz](int32_t& byte) { return TuneOnLine(hz, byte); });
 }
 

@@ -355,26 +355,37 @@ class TuneSearchTest : public QObject {
 
   // The rig tuned elsewhere by a second client mid-search: the probes so far belong to no
   // frequency, so --save keeps nothing and no peak is found; the new frequency's byte, as zetl
-  // calc gives it, goes on the line.
+  // calc gives it, goes on the line, or the predicted one where the new frequency has none.
+  void aMoveMidSearchKeepsNothingAndTunesThere_data() {
+    QTest::addColumn<qint64>("movedHz");
+    QTest::newRow("to 7.05 MHz") << Q_INT64_C(7050000);
+    QTest::newRow("beyond the limits") << Q_INT64_C(145000000);
+  }
   void aMoveMidSearchKeepsNothingAndTunesThere() {
+    QFETCH(qint64, movedHz);
     WriteSettings(47);
     StartSimulator(7150000, QStringLiteral("1"), 11);
     const auto process = StartTuneThroughFirstProbe({"--save"});
     RigClient rig(RigPort);
     QVERIFY(rig.Connected);
-    QCOMPARE(rig.Ask("F 7050000"), QByteArray("RPRT 0"));
+    QCOMPARE(rig.Ask("F " + QByteArray::number(movedHz)), QByteArray("RPRT 0"));
     const TResult result = Finish(*process);
     QCOMPARE(result.Status, 4);
     QCOMPARE(result.Json.value("outcome").toString(), QStringLiteral("rig_moved"));
-    QCOMPARE(result.Json.value("moved_to_hz").toInteger(), 7050000);
+    QCOMPARE(result.Json.value("moved_to_hz").toInteger(), movedHz);
     QVERIFY(!result.Json.value("saved").toBool(true));
-    const TResult calc = Finish(*StartZetl(Directory->path(), {"calc", "7050000", "--json"}));
-    const int there = calc.Json.value("control_byte").toInt(-1);
-    QVERIFY(there >= 0);
-    QVERIFY2(result.Err.contains(QStringLiteral("The rig moved to 7050000 Hz mid-search: the "
-                                                "search stopped and keeps nothing. Step %1 for "
-                                                "7050000 Hz is on the line.")
-                                     .arg(there)),
+    const TResult calc =
+        Finish(*StartZetl(Directory->path(), {"calc", QString::number(movedHz), "--json"}));
+    const int predicted = result.Json.value("predicted_byte").toInt(-1);
+    const int there = calc.Status == 0 ? calc.Json.value("control_byte").toInt(-1) : predicted;
+    const QString put =
+        calc.Status == 0
+            ? QStringLiteral("Step %1 for %2 Hz is on the line.").arg(there).arg(movedHz)
+            : QStringLiteral("The predicted step %1 is on the line.").arg(there);
+    QVERIFY2(result.Err.contains(QStringLiteral("The rig moved to %1 Hz mid-search: the search "
+                                                "stopped and keeps nothing. ")
+                                     .arg(movedHz) +
+                                 put),
              qPrintable(result.Err));
     QCOMPARE(result.Json.value("control_byte").toInt(-1), there);
     QFile settings(SettingsPath());
