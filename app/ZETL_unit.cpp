@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QIcon>
 #include <QLabel>
 #include <QMenu>
@@ -85,6 +86,21 @@ TForm1::~TForm1() {
   hide();
   zetl::app::Guard([this] { FormDestroy(); });
   if (Form1 == this) Form1 = nullptr;
+}
+
+// The window closes once the predicted byte is back, at most KeyedGiveUp later while the rig
+// transmits; the message loop runs on meanwhile.
+void TForm1::closeEvent(QCloseEvent* event) {
+  if (Searcher && Searcher->Running()) {
+    Searcher->Interrupt();
+    if (Searcher->Running()) {
+      connect(Searcher.get(), &zetl::TResonanceSearcher::Finished, this, &QWidget::close,
+              static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+      event->ignore();
+      return;
+    }
+  }
+  QWidget::closeEvent(event);
 }
 
 void TForm1::SetUpFrame() {
@@ -224,8 +240,8 @@ TTuningWindow* TForm1::OpenTuningWindow() {
                      TTuningWindow::TPage::FollowAndSearch);
     // The search reads the rig through the following's link, and pauses it while it runs.
     Searcher = std::make_unique<zetl::TResonanceSearcher>(Loop, *Rig, Following.get());
-    Tuning->AddGroup(new TSearchGroup(Loop, *Searcher, *Following),
-                     TTuningWindow::TPage::FollowAndSearch);
+    auto* search = new TSearchGroup(Loop, *Searcher, *Following);
+    Tuning->AddGroup(search, TTuningWindow::TPage::FollowAndSearch);
     // A clear peak changes what the readout knows of the byte on the line.
     connect(Searcher.get(), &zetl::TResonanceSearcher::Finished, Tuning.get(),
             &TTuningWindow::Refresh);
@@ -236,6 +252,8 @@ TTuningWindow* TForm1::OpenTuningWindow() {
                                        [this] { return Searcher && Searcher->Running(); }),
                      TTuningWindow::TPage::Calibration);
     connect(Measurer.get(), &zetl::TBankMeasurer::Measured, Tuning.get(), &TTuningWindow::Refresh);
+    // Closed mid-search, the window leaves no probe's byte on the line.
+    connect(Tuning.get(), &TTuningWindow::Closed, search, &TSearchGroup::WindowClosed);
     Tuning->AddGroup(new TLanguageGroup(Loop), TTuningWindow::TPage::Language);
   }
   Tuning->Refresh();

@@ -51,6 +51,10 @@ class TForm1 : public QWidget {
   // The one connection to rigctld, which the follower and any other reader of the rig share.
   zetl::TRigLink& RigLink() const { return *Rig; }
 
+ protected:
+  // A search cut short by the end of the program puts the predicted byte back first.
+  void closeEvent(QCloseEvent* event) override;
+
  private:
   void SetUpFrame();
   void PaintBankInMenuBarColour();

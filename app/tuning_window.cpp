@@ -1,6 +1,7 @@
 #include "tuning_window.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -226,6 +227,11 @@ void TTuningWindow::AddGroup(QWidget* group, TPage page) {
 }
 
 void TTuningWindow::ShowPage(TPage page) { Pages->setCurrentIndex(static_cast<int>(page)); }
+
+void TTuningWindow::closeEvent(QCloseEvent* event) {
+  emit Closed();
+  QWidget::closeEvent(event);
+}
 
 void TTuningWindow::Refresh() {
   ShowReadout();

@@ -33,6 +33,13 @@ class TTuningWindow : public QWidget {
   // Shows a page.
   void ShowPage(TPage page);
 
+ signals:
+  // The operator closed the window: what runs in it ends in order.
+  void Closed();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
  private:
   QGroupBox* BuildReadoutGroup();
   QGroupBox* BuildCalibrationGroup();

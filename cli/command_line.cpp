@@ -98,8 +98,8 @@ QString Description() {
     text += "  " + QString::fromUtf8(command.Synopsis) + "\n";
   text += QStringLiteral(
       "\nExit status: 0 done; 1 the frequency was refused; 2 usage error;\n"
-      "3 the port could not be opened or the byte not sent; 4 tune, qsy: the rig unreachable\n"
-      "or lost, no S-meter, no PTT, or the frequency set refused; 5 tune: no clear peak,\n"
+      "3 the port could not be opened or the byte not sent; 4 tune, qsy: the rig unreachable,\n"
+      "lost or moved, no S-meter, no PTT, or the frequency set refused; 5 tune: no clear peak,\n"
       "calibrate measure: too few clear peaks; 6 the transmitter was keyed;\n"
       "7 the results could not be written to standard output; 8 no display to open the\n"
       "window on; 9 the settings file refused a change; 10 interrupted by SIGINT or SIGTERM,\n"

@@ -26,6 +26,7 @@ enum class TOutcome {
   NoSMeter,            // tune: the S-meter did not answer
   NoPtt,               // tune, qsy: PTT could not be read
   Stopped,             // tune: the search was stopped before its end
+  RigMoved,            // tune: the rig's frequency changed; nothing kept, its byte on the line
   NoClearPeak,         // tune: the predicted byte is back on the line
   Keyed,               // tune: the transmitter was keyed; the search stopped; qsy: nothing moved
   KeyedTooLong,        // tune: the transmitter stayed keyed; the relays as they were left

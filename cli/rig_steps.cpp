@@ -11,10 +11,17 @@
 
 namespace zetl::cli {
 
-TOutcome RigFrequency(TRigLink& link, const TRigAddress& address, int64_t& hz) {
+TOutcome RigFrequency(TRigLink& link, const TRigAddress& address, int64_t& hz,
+                      const TStopSignals* stops) {
   std::optional<int64_t> polledHz;
   TOutcome outcome = TOutcome::Done;
   QEventLoop wait;
+  QMetaObject::Connection stopped;
+  if (stops)
+    stopped = QObject::connect(stops, &TStopSignals::Caught, [&] {
+      outcome = TOutcome::Interrupted;
+      wait.quit();
+    });
   const auto polled = QObject::connect(&link, &TRigLink::Polled, [&](const TRigPoll& poll) {
     if (!poll.FrequencyHz)
       PrintError(QStringLiteral("The rig did not report its frequency (RPRT %1).")
@@ -38,6 +45,7 @@ TOutcome RigFrequency(TRigLink& link, const TRigAddress& address, int64_t& hz) {
   wait.exec();
   QObject::disconnect(polled);
   QObject::disconnect(state);
+  QObject::disconnect(stopped);
   if (outcome != TOutcome::Done) return outcome;
   if (!polledHz) return TOutcome::RigUnreachable;  // the wait ended without a word from the link
   hz = *polledHz;
@@ -68,8 +76,9 @@ std::optional<TOutcome> RefusedFrequency(const TLoopController& loop, int64_t hz
 }  // namespace
 
 std::optional<TCommandEnd> AtRigFrequency(TRigLink& link, const TRigAddress& address,
-                                          const TLoopController& loop, int64_t& hz) {
-  if (const TOutcome reached = RigFrequency(link, address, hz); reached != TOutcome::Done)
+                                          const TLoopController& loop, int64_t& hz,
+                                          const TStopSignals* stops) {
+  if (const TOutcome reached = RigFrequency(link, address, hz, stops); reached != TOutcome::Done)
     return TCommandEnd{reached, {{"rig", QString::fromStdString(FormatRigAddress(address))}}};
   if (const QString warning = CalibrationNotUsedWarning(loop); !warning.isEmpty())
     PrintError(warning);

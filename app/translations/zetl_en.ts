@@ -413,10 +413,6 @@
         <translation>Find the resonance after a retune</translation>
     </message>
     <message>
-        <source>Zapněte sledování transceiveru: hledání čte jeho kmitočet, PTT a S-metr.</source>
-        <translation>Switch on following the transceiver: the search reads its frequency, PTT and S-meter.</translation>
-    </message>
-    <message>
         <source>Transceiver vysílá: hledání skončilo, po přechodu na příjem se vrátí předpovězený krok.</source>
         <translation>The transceiver is transmitting: the search has stopped; the predicted step returns once it receives.</translation>
     </message>
@@ -431,6 +427,14 @@
     <message>
         <source>%1=%2 v [Hledani] není celé číslo od %3 do %4, hledání proto použije %5.</source>
         <translation>%1=%2 in [Hledani] is not a whole number from %3 to %4, so the search uses %5.</translation>
+    </message>
+    <message>
+        <source>Čtu kmitočet transceiveru (rigctld %1)…</source>
+        <translation>Reading the transceiver&apos;s frequency (rigctld %1)…</translation>
+    </message>
+    <message>
+        <source>Transceiver nelze číst (rigctld %1): %2.</source>
+        <translation>The transceiver cannot be read (rigctld %1): %2.</translation>
     </message>
 </context>
 <context>

@@ -1,5 +1,6 @@
 #include "calibration_text.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -51,6 +52,8 @@ enum TPhrase : size_t {
   StepUnit,
   OutsideSpan,
   SpanDash,
+  MeasuredResonances,
+  Hz,
   PhraseCount
 };
 
@@ -66,6 +69,8 @@ constexpr std::array<TBilingualText, PhraseCount> Phrases{{
     {" kroku", " steps"},
     {"mimo změřený rozsah ", "outside the measured span "},
     {"–", "-"},
+    {", změřené rezonance: ", ", measured resonances: "},
+    {" Hz", " Hz"},
 }};
 
 // to_chars, not printf: the process locale must not put its own separator in.
@@ -85,6 +90,24 @@ std::string AsSentence(std::string_view clause) {
   std::string text(clause);
   if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 32);
   return text + ".";
+}
+
+// How many measured resonances the fit stands on, and the largest of their residuals in Hz.
+struct TMeasuredStood {
+  size_t Count = 0;
+  double WorstHz = 0;
+};
+TMeasuredStood MeasuredStoodOn(const TCalibrationFit& fit) {
+  TMeasuredStood stood;
+  for (size_t i = 0; i < fit.MeasuredResidualHz.size(); ++i) {
+    if (i < fit.MeasuredProblems.size() &&
+        fit.MeasuredProblems[i] != TCalibrationFit::TPointProblem::None)
+      continue;
+    ++stood.Count;
+    if (std::isfinite(fit.MeasuredResidualHz[i]))
+      stood.WorstHz = std::max(stood.WorstHz, std::abs(fit.MeasuredResidualHz[i]));
+  }
+  return stood;
 }
 
 }  // namespace
@@ -137,6 +160,9 @@ std::vector<std::string> FitListing(const TCalibrationFit& fit) {
                        " pF, points reproduced exactly " + std::to_string(fit.ExactPoints) +
                        " of " + std::to_string(PointsStoodOn(fit)) + ", worst residual " +
                        Printed(fit.WorstResidualSteps, std::chars_format::fixed, 2) + " steps";
+  if (const TMeasuredStood measured = MeasuredStoodOn(fit); measured.Count > 0)
+    fitted += ", measured resonances " + std::to_string(measured.Count) + ", worst residual " +
+              Printed(measured.WorstHz, std::chars_format::fixed, 0) + " Hz";
   const TBankSteps nominal = NominalSteps();
   const TBankSteps steps = FittedSteps(fit);
   std::string text = "steps (nominal -> fitted):";
@@ -160,6 +186,9 @@ std::string FitSummary(const TCalibrationFit& fit, std::string_view separator, T
                      std::to_string(fit.ExactPoints) + say(Of) +
                      std::to_string(PointsStoodOn(fit)) + say(Worst) +
                      fixed(fit.WorstResidualSteps, 2) + say(StepUnit);
+  if (const TMeasuredStood measured = MeasuredStoodOn(fit); measured.Count > 0)
+    text += say(MeasuredResonances) + std::to_string(measured.Count) + say(Worst) +
+            fixed(measured.WorstHz, 0) + say(Hz);
   if (fit.Caution != TCalibrationFit::TCaution::None)
     text += ". " + AsSentence(Text(fit.Caution, language));
   return text;

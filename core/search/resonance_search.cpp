@@ -144,6 +144,17 @@ TSearchAction TResonanceSearch::Stop() {
   return Finished() ? Do(TSearchStep::None) : Finish(TSearchOutcome::Stopped);
 }
 
+TSearchAction TResonanceSearch::FrequencyRead(int64_t hz, TClock::time_point) {
+  const int64_t off = hz > Start_.FrequencyHz ? hz - Start_.FrequencyHz : Start_.FrequencyHz - hz;
+  if (Finished() || off <= MovedToleranceHz) return Do(TSearchStep::None);
+  MovedToHz_ = hz;
+  return Finish(TSearchOutcome::Moved);
+}
+
+TSearchAction TResonanceSearch::Interrupt() {
+  return Finished() ? Do(TSearchStep::None) : Finish(TSearchOutcome::Interrupted);
+}
+
 double TResonanceSearch::Progress() const {
   if (Finished()) return 1;
   if (Planned_ == 0) return 0;

@@ -89,6 +89,8 @@ enum class TSearchOutcome {
   RigLost,       // the link to the rig went: the relays as they are
   PortFailed,    // a byte did not leave: the relays as they are
   Stopped,       // by the operator: the relays as they are
+  Moved,         // the rig's frequency changed: stopped, nothing kept; the caller retunes
+  Interrupted,   // the program ends: stopped; the caller puts the predicted byte back
 };
 
 struct TSearchProbe {
@@ -109,6 +111,9 @@ class TResonanceSearch {
   static constexpr std::chrono::seconds KeyedGiveUp{30};
   // How often PTT is asked while the rig transmits.
   static constexpr std::chrono::milliseconds KeyedPollPause{100};
+  // A frequency read further than this from the search's stops it: the readings no longer
+  // belong to the frequency the peak would be kept for. Within it, a rig's rounding.
+  static constexpr int64_t MovedToleranceHz = 10;
   // The window grows at most this many times (each by its span), so a loop far off, or a
   // slope of band noise, ends the search in bounded time.
   static constexpr int32_t MaxGrowths = 4;
@@ -125,6 +130,13 @@ class TResonanceSearch {
   TSearchAction StrengthRead(std::optional<double> db, TClock::time_point now);
   TSearchAction RigLost();
   TSearchAction Stop();
+  // The rig's frequency, from the caller's polls or a read of its own: a change beyond
+  // MovedToleranceHz ends the search as Moved, the relays as they are, for the caller to put
+  // the new frequency's byte on the line.
+  TSearchAction FrequencyRead(int64_t hz, TClock::time_point now);
+  // The program ends: the search ends as Interrupted, the relays as they are, for the caller
+  // to put the predicted byte back once PTT reads receive.
+  TSearchAction Interrupt();
 
   bool Finished() const { return Outcome_.has_value(); }
   std::optional<TSearchOutcome> Outcome() const { return Outcome_; }
@@ -142,6 +154,8 @@ class TResonanceSearch {
   std::optional<int32_t> LineByte() const { return LineByte_; }
   int32_t PredictedByte() const { return Start_.PredictedByte; }
   int64_t FrequencyHz() const { return Start_.FrequencyHz; }
+  // Moved: the frequency the rig moved to.
+  std::optional<int64_t> MovedToHz() const { return MovedToHz_; }
   // PTT came on after a byte moved: the search has stopped and waits for receive.
   bool WaitingForReceive() const { return Phase_ == TPhase::KeyedWait; }
 
@@ -194,6 +208,7 @@ class TResonanceSearch {
   std::optional<double> MedianDb_;
   double MeterStepDb_ = 0;
   std::optional<int32_t> LineByte_;
+  std::optional<int64_t> MovedToHz_;
   TClock::time_point SettledAt_;  // the settle time after the last write ends here
   TClock::time_point KeyedSince_;
   std::optional<TClock::time_point> ReceivingSince_;

@@ -218,6 +218,12 @@ class TCommandLineTest : public QObject {
              qPrintable(list.Out));
     QVERIFY(list.Out.contains(QStringLiteral("in use: yes")));
     QVERIFY(list.Out.contains(QStringLiteral("ignored line in [Zmereno]: bad")));
+    // The fit's quality names the measurements it stands on, not only the points.
+    QVERIFY2(
+        list.Out.contains(QRegularExpression(
+            QStringLiteral("measured resonances %1, worst residual \\d+ Hz$").arg(bytes.size()),
+            QRegularExpression::MultilineOption)),
+        qPrintable(list.Out));
     const QJsonObject calibration = Json({"calibrate", "list"}).value("calibration").toObject();
     QVERIFY(calibration.value("in_use").toBool());
     QVERIFY(calibration.value("points").toArray().isEmpty());

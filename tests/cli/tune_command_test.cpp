@@ -90,7 +90,8 @@ class TuneCommandTest : public QObject {
                                         << QStringList{} << 1 << "lies outside the limits"
                                         << "out_of_range";
     QTest::newRow("keyed") << f40 << true << QString() << QStringList{} << 6
-                           << "The transmitter was keyed"
+                           << "The transmitter is keyed: the search did not start, and nothing "
+                              "was switched."
                            << "keyed";
     QTest::newRow("no port") << f40 << false << Directory.filePath(QStringLiteral("none"))
                              << QStringList{} << 3 << "Port COM2"
