@@ -71,7 +71,7 @@ TCommandResult TBankMeasurer::Start(int64_t hz, const TBankMeasureSettings& sett
   LastPut_ = {};
   StoreFailure_ = {};
   if (Follower) Follower->Pause();
-  Rig_.Begin({[this](TPtt ptt) { Carry(Sweep_->PttRead(ptt, Now())); },
+  Rig_.Begin({[this](const TRigPoll& poll) { Carry(Sweep_->PttRead(poll.Ptt, Now())); },
               [this] { Carry(Sweep_->RigLost()); }, [this] { Carry(Sweep_->Waited(Now())); }});
   emit Progress(0);
   // In VFO mode the frequency goes back to the VFO it was found on, whatever is current then.

@@ -1,6 +1,5 @@
 #include "resonance_searcher.h"
 
-#include <QPointer>
 #include <algorithm>
 #include <chrono>
 
@@ -21,12 +20,7 @@ TResonanceSearch::TClock::time_point Now() { return TResonanceSearch::TClock::no
 
 TResonanceSearcher::TResonanceSearcher(TLoopController& loop, TRigLink& link,
                                        TLoopFollower* follower, QObject* parent)
-    : QObject(parent), Loop(loop), Link(link), Follower(follower) {
-  Timer_.setSingleShot(true);
-  // A coarse timer may fire up to 5 % early and cut the settle time short.
-  Timer_.setTimerType(Qt::PreciseTimer);
-  connect(&Timer_, &QTimer::timeout, this, [this] { Carry(Search_->Waited(Now())); });
-}
+    : QObject(parent), Loop(loop), Link(link), Follower(follower), Rig_(link) {}
 
 TResonanceSearcher::~TResonanceSearcher() {
   if (Running_ && Follower) Follower->Resume();
@@ -73,10 +67,8 @@ TBankByte TResonanceSearcher::Start(int64_t hz, const TSearchSettings& settings)
   LastPut_ = {};
   PutBack_.reset();
   if (Follower) Follower->Pause();
-  Polls_ = connect(&Link, &TRigLink::Polled, this, &TResonanceSearcher::OnPolled);
-  States_ =
-      connect(&Link, &TRigLink::StateChanged, this,
-              [this](TRigLinkState state, TRigLinkReason, const QString&) { OnLinkState(state); });
+  Rig_.Begin({[this](const TRigPoll& poll) { OnPolled(poll); }, [this] { OnRigLost(); },
+              [this] { Carry(Search_->Waited(Now())); }});
   emit Progress(0);
   Carry(Search_->Begin(Now()));
   return forecast;
@@ -116,16 +108,13 @@ void TResonanceSearcher::Carry(TSearchAction action) {
       Ask("l STRENGTH", &TResonanceSearcher::TakeStrength);
       return;
     case TSearchStep::PutByte:
-      Timer_.stop();
+      Rig_.CancelWait();
       LastPut_ = Loop.PutOnLine(action.Byte, TByteSource::Search);
       return Carry(Search_->BytePut(LastPut_.Done(), Now()));
-    case TSearchStep::Wait: {
-      const auto left = std::chrono::ceil<std::chrono::milliseconds>(action.Until - Now());
-      Timer_.start(static_cast<int>(std::max<int64_t>(0, left.count())));
-      return;
-    }
+    case TSearchStep::Wait:
+      return Rig_.WaitUntil(action.Until);
     case TSearchStep::Finished:
-      Timer_.stop();
+      Rig_.CancelWait();
       return PutAfterEnd();
   }
 }
@@ -189,10 +178,8 @@ TCommandResult TResonanceSearcher::TuneOnLine(int64_t hz, int32_t& byte) {
 void TResonanceSearcher::Conclude() {
   if (Waiter_) Waiter_->deleteLater();  // it may be calling this
   Waiter_ = nullptr;
-  Timer_.stop();
+  Rig_.End();
   Running_ = false;
-  disconnect(Polls_);
-  disconnect(States_);
   if (Follower) Follower->Resume();
   FoundStored_ = {};
   if (Search_->Outcome() == TSearchOutcome::ClearPeak && Search_->Peak())
@@ -202,16 +189,12 @@ void TResonanceSearcher::Conclude() {
 }
 
 bool TResonanceSearcher::Ask(const QByteArray& command, TTake take) {
-  Timer_.stop();
-  // The reply may come after this search ended, or after this object went.
-  const QPointer<TResonanceSearcher> self(this);
-  const TResonanceSearch* search = Search_.get();
-  const bool asked = Link.Ask(command, [self, search, take](std::string_view line) {
-    if (!self || !self->Running_ || self->Search_.get() != search) return true;
+  // A reply after this search ended, or after this object went, is dropped by the run.
+  const bool asked = Rig_.Ask(command, [this, take](std::string_view line) {
     // A broken reply breaks the link, which ends the search as the rig lost.
-    const std::optional<TSearchAction> action = (self.data()->*take)(line);
+    const std::optional<TSearchAction> action = (this->*take)(line);
     if (!action) return false;
-    self->Carry(*action);
+    Carry(*action);
     return true;
   });
   if (!asked) Carry(Search_->RigLost());
@@ -248,8 +231,8 @@ void TResonanceSearcher::OnPolled(const TRigPoll& poll) {
 }
 
 // While a byte waits for receive, the waiter reads the link's state itself.
-void TResonanceSearcher::OnLinkState(TRigLinkState state) {
-  if (Running_ && !Waiter_ && state != TRigLinkState::Polling) Carry(Search_->RigLost());
+void TResonanceSearcher::OnRigLost() {
+  if (Running_ && !Waiter_) Carry(Search_->RigLost());
 }
 
 void TResonanceSearcher::Report() {

@@ -14,7 +14,6 @@
 #pragma once
 
 #include <QObject>
-#include <QTimer>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -24,6 +23,7 @@
 #include "put_back.h"
 #include "resonance_search.h"
 #include "rig_link.h"
+#include "rig_requests.h"
 
 namespace zetl {
 
@@ -97,14 +97,14 @@ class TResonanceSearcher : public QObject {
   std::optional<TSearchAction> TakePtt(std::string_view line);
   std::optional<TSearchAction> TakeStrength(std::string_view line);
   void OnPolled(const TRigPoll& poll);
-  void OnLinkState(TRigLinkState state);
+  void OnRigLost();
   void Report();
 
   TLoopController& Loop;
   TRigLink& Link;
   TLoopFollower* Follower;
   std::unique_ptr<TResonanceSearch> Search_;
-  QTimer Timer_;
+  TRigRequests Rig_;
   bool Running_ = false;
   size_t Reported_ = 0;   // probes signalled so far
   bool Waiting_ = false;  // WaitingForReceive signalled
@@ -113,7 +113,6 @@ class TResonanceSearcher : public QObject {
   std::optional<TPutBack> PutBack_;
   TReceivePut* Waiter_ = nullptr;  // the byte waiting for receive, a child of this
   int32_t SettleMs_ = DefaultSearchSettleMs;
-  QMetaObject::Connection Polls_, States_;
 };
 
 }  // namespace zetl

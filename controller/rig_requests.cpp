@@ -21,7 +21,7 @@ void TRigRequests::Begin(THandlers handlers) {
   Running_ = true;
   ++Run_;
   Polls_ = connect(&Link_, &TRigLink::Polled, this, [this](const TRigPoll& poll) {
-    if (Running_ && Handlers_.Polled) Handlers_.Polled(poll.Ptt);
+    if (Running_ && Handlers_.Polled) Handlers_.Polled(poll);
   });
   States_ = connect(&Link_, &TRigLink::StateChanged, this,
                     [this](TRigLinkState state, TRigLinkReason, const QString&) {
@@ -50,6 +50,8 @@ bool TRigRequests::Ask(const QByteArray& command, std::function<bool(std::string
       },
       namesVfo);
 }
+
+void TRigRequests::CancelWait() { Timer_.stop(); }
 
 void TRigRequests::WaitUntil(TClock::time_point until) {
   const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - TClock::now());

@@ -12,8 +12,8 @@
 #include <functional>
 #include <string_view>
 
-#include "ptt.h"
 #include "rig_link.h"
+#include "rig_poll.h"
 
 namespace zetl {
 
@@ -23,9 +23,10 @@ class TRigRequests : public QObject {
  public:
   using TClock = std::chrono::steady_clock;
   struct THandlers {
-    std::function<void(TPtt ptt)> Polled;  // each poll of the link while the run goes on
-    std::function<void()> Lost;            // the link left Polling
-    std::function<void()> Woke;            // the wait ended
+    std::function<void(const TRigPoll& poll)>
+        Polled;                  // each poll of the link while the run goes on
+    std::function<void()> Lost;  // the link left Polling
+    std::function<void()> Woke;  // the wait ended
   };
 
   explicit TRigRequests(TRigLink& link, QObject* parent = nullptr);
@@ -41,6 +42,7 @@ class TRigRequests : public QObject {
            bool namesVfo = true);
   // Wakes at until (at once when it has passed); a new Ask or wait replaces it.
   void WaitUntil(TClock::time_point until);
+  void CancelWait();
 
   TRigLink& Link() { return Link_; }
 
