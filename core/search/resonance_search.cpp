@@ -121,12 +121,12 @@ TSearchAction TResonanceSearch::Waited(TClock::time_point now) {
 TSearchAction TResonanceSearch::StrengthRead(std::optional<double> db, TClock::time_point) {
   if (Phase_ == TPhase::CheckMeter) {
     if (!db) return Finish(TSearchOutcome::NoSMeter);
-    NoteMeterStep(*db);
+    Meter_.Note(*db);
     return NextProbe();
   }
   if (Phase_ != TPhase::Read) return Do(TSearchStep::None);
   if (!db) return Restore(TSearchOutcome::NoSMeter);
-  NoteMeterStep(*db);
+  Meter_.Note(*db);
   Reads_.push_back(*db);
   if (std::cmp_less(Reads_.size(), Start_.Settings.ReadsPerProbe))
     return Do(TSearchStep::ReadStrength);
@@ -225,7 +225,7 @@ TSearchAction TResonanceSearch::JudgeReread() {
 std::pair<size_t, size_t> TResonanceSearch::BestPlateau(const std::vector<TSearchProbe>& window,
                                                         double best) const {
   // Readings less than one meter step apart cannot be told apart.
-  const double tolerance = std::max(MeterStepDb_, 1e-9);
+  const double tolerance = std::max(Meter_.Db(), 1e-9);
   const auto ties = [&](size_t i) { return best - window[i].Db < tolerance; };
   std::pair<size_t, size_t> chosen{0, 0};
   bool found = false;
@@ -280,20 +280,15 @@ TSearchAction TResonanceSearch::Keyed(TClock::time_point now) {
   Probing_ = false;
   PutOutcome_ = TSearchOutcome::Keyed;
   Target_ = Start_.PredictedByte;
-  KeyedSince_ = now;
-  ReceivingSince_.reset();
-  return WaitUntil(now + KeyedPollPause);
+  return WaitUntil(ReceiveWait_.Begin(now));
 }
 
 TSearchAction TResonanceSearch::KeyedPtt(TPtt ptt, TClock::time_point now) {
-  if (ptt != TPtt::Off) {
-    ReceivingSince_.reset();
-    if (now - KeyedSince_ >= KeyedGiveUp) return Finish(TSearchOutcome::KeyedTooLong);
-    return WaitUntil(std::min<TClock::time_point>(now + KeyedPollPause, KeyedSince_ + KeyedGiveUp));
-  }
-  if (!ReceivingSince_) ReceivingSince_ = now;
-  const auto settle = std::chrono::milliseconds(Start_.Settings.SettleMs);
-  if (now - *ReceivingSince_ < settle) return WaitUntil(*ReceivingSince_ + settle);
+  const TReceiveWait::TNext next =
+      ReceiveWait_.Read(ptt, now, std::chrono::milliseconds(Start_.Settings.SettleMs));
+  if (const auto* again = std::get_if<TReceiveWait::TAskAgain>(&next)) return WaitUntil(again->At);
+  if (std::holds_alternative<TReceiveWait::TGaveUp>(next))
+    return Finish(TSearchOutcome::KeyedTooLong);
   // This very reading is the one right before the write.
   Phase_ = TPhase::AwaitPut;
   return Do(TSearchStep::PutByte, Target_);
@@ -307,15 +302,7 @@ TSearchAction TResonanceSearch::Finish(TSearchOutcome outcome) {
 
 bool TResonanceSearch::StandsClear(double db) const {
   const double height = db - MedianDb_.value_or(db);
-  return height >= ClearHeightDb && height > MeterStepDb_;
-}
-
-void TResonanceSearch::NoteMeterStep(double db) {
-  for (const double seen : Seen_) {
-    const double gap = std::abs(db - seen);
-    if (gap > 1e-9 && (MeterStepDb_ == 0 || gap < MeterStepDb_)) MeterStepDb_ = gap;
-  }
-  if (std::find(Seen_.begin(), Seen_.end(), db) == Seen_.end()) Seen_.push_back(db);
+  return height >= ClearHeightDb && height > Meter_.Db();
 }
 
 }  // namespace zetl

@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "calibration.h"
+#include "meter_step.h"
 #include "ptt.h"
+#include "receive_wait.h"
 
 namespace zetl {
 
@@ -108,9 +110,9 @@ class TResonanceSearch {
   // A peak must stand this far above the window's median, and above the meter's step.
   static constexpr double ClearHeightDb = 3;
   // PTT on this long: the operator is transmitting for real; the search gives up.
-  static constexpr std::chrono::seconds KeyedGiveUp{30};
+  static constexpr std::chrono::seconds KeyedGiveUp = TReceiveWait::GiveUp;
   // How often PTT is asked while the rig transmits.
-  static constexpr std::chrono::milliseconds KeyedPollPause{100};
+  static constexpr std::chrono::milliseconds KeyedPollPause = TReceiveWait::PollPause;
   // A frequency read further than this from the search's stops it: the readings no longer
   // belong to the frequency the peak would be kept for. Within it, a rig's rounding.
   static constexpr int64_t MovedToleranceHz = 10;
@@ -147,7 +149,7 @@ class TResonanceSearch {
   std::optional<TSearchProbe> Peak() const { return Peak_; }
   std::optional<double> WindowMedianDb() const { return MedianDb_; }
   // The smallest difference between two readings seen; 0 while fewer than two differ.
-  double MeterStepDb() const { return MeterStepDb_; }
+  double MeterStepDb() const { return Meter_.Db(); }
   // 0..1, 1 once finished.
   double Progress() const;
   // The byte the search last put on the line; none while nothing moved.
@@ -187,7 +189,6 @@ class TResonanceSearch {
   TSearchAction KeyedPtt(TPtt ptt, TClock::time_point now);
   TSearchAction Finish(TSearchOutcome outcome);
   bool StandsClear(double db) const;
-  void NoteMeterStep(double db);
 
   TSearchStart Start_;
   TPhase Phase_ = TPhase::Idle;
@@ -202,16 +203,14 @@ class TResonanceSearch {
   int32_t Growths_ = 0;
   int32_t Planned_ = 0;  // probes planned so far, the re-read included
   std::vector<double> Reads_;
-  std::vector<double> Seen_;  // every reading, for the meter's step
   std::vector<TSearchProbe> Probes_;
   std::optional<TSearchProbe> Peak_;
   std::optional<double> MedianDb_;
-  double MeterStepDb_ = 0;
+  TMeterStep Meter_;
   std::optional<int32_t> LineByte_;
   std::optional<int64_t> MovedToHz_;
   TClock::time_point SettledAt_;  // the settle time after the last write ends here
-  TClock::time_point KeyedSince_;
-  std::optional<TClock::time_point> ReceivingSince_;
+  TReceiveWait ReceiveWait_;
 };
 
 }  // namespace zetl
