@@ -89,16 +89,25 @@ TForm1::~TForm1() {
   if (Form1 == this) Form1 = nullptr;
 }
 
-// The window closes once the predicted byte is back, at most KeyedGiveUp later while the rig
-// transmits; the message loop runs on meanwhile.
+// The window closes once a search's predicted byte, or a measurement's frequency and byte,
+// are back, at most KeyedGiveUp later while the rig transmits; the message loop runs on
+// meanwhile.
 void TForm1::closeEvent(QCloseEvent* event) {
+  constexpr auto queuedOnce =
+      static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection);
   if (Searcher && Searcher->Running()) {
     Searcher->Interrupt();
     if (Searcher->Running()) {
       connect(Searcher.get(), &zetl::TResonanceSearcher::Finished, this, &QWidget::close,
-              static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
-      event->ignore();
-      return;
+              queuedOnce);
+      return event->ignore();
+    }
+  }
+  if (Measurer && Measurer->Running()) {
+    Measurer->Stop();
+    if (Measurer->Running()) {
+      connect(Measurer.get(), &zetl::TBankMeasurer::Finished, this, &QWidget::close, queuedOnce);
+      return event->ignore();
     }
   }
   QWidget::closeEvent(event);
@@ -250,8 +259,10 @@ TTuningWindow* TForm1::OpenTuningWindow() {
     Tuning->AddGroup(measure, TTuningWindow::TPage::Calibration);
     connect(Measurer.get(), &zetl::TBankMeasurer::Measured, Tuning.get(), &TTuningWindow::Refresh);
     connect(measure, &TMeasureGroup::Ended, Tuning.get(), &TTuningWindow::Refresh);
-    // Closed mid-search, the window leaves no probe's byte on the line.
+    // Closed mid-search or mid-measurement, the window leaves no probe's byte on the line and
+    // the rig where it was found.
     connect(Tuning.get(), &TTuningWindow::Closed, search, &TSearchGroup::WindowClosed);
+    connect(Tuning.get(), &TTuningWindow::Closed, measure, &TMeasureGroup::WindowClosed);
     Tuning->AddGroup(new TLanguageGroup(Loop), TTuningWindow::TPage::Language);
   }
   Tuning->Refresh();

@@ -103,6 +103,8 @@ void TMeasureGroup::Begin(int64_t hz) {
 }
 
 // Zastavit: a measurement puts back what it changed; a wait for the rig just ends.
+void TMeasureGroup::WindowClosed() { StopClicked(); }
+
 void TMeasureGroup::StopClicked() {
   if (!Rig.Waiting()) return Measurer.Stop();
   Rig.End();

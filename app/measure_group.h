@@ -29,6 +29,10 @@ class TMeasureGroup : public QGroupBox {
   TMeasureGroup(zetl::TLoopController& loop, zetl::TBankMeasurer& measurer, TRigTurns& turns,
                 QWidget* parent = nullptr);
 
+  // The window closed: a measurement stops and puts the rig's frequency and the byte back, as
+  // Zastavit does; a wait for the rig just ends.
+  void WindowClosed();
+
  signals:
   // A measurement ended, with everything it changed in the settings stored.
   void Ended();

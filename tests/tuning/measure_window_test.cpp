@@ -119,15 +119,31 @@ class TMeasureWindowTest : public TWindowTest {
   }
 
   // From the press, through the wait for the rig, to the end, neither the search nor the move
-  // can start.
-  void stopsOnZastavitAndPutsBack() {
+  // can start. Zastavit, or closing the Ladění window or the program mid-way, leaves the rig
+  // where it was found.
+  void stopsMidWayAndPutsBack_data() {
+    QTest::addColumn<QString>("how");
+    for (const char* how : {"Zastavit", "the Ladění window closed", "the program closed"})
+      QTest::newRow(how) << how;
+  }
+  void stopsMidWayAndPutsBack() {
+    QFETCH(QString, how);
     Open(false);
     QVERIFY(OthersEnabled());
     Click("MeasureBank");
     QVERIFY(!OthersEnabled());
     QTRY_VERIFY_WITH_TIMEOUT(Find<QProgressBar>(Group(), "MeasureProgress")->value() > 0, 20000);
     QVERIFY(!OthersEnabled());
-    Click("StopMeasure");
+    if (how == QStringLiteral("the program closed")) {
+      Window->close();
+      QTRY_VERIFY_WITH_TIMEOUT(!Window->isVisible(), 10000);
+      QVERIFY(!Measuring());
+      return CheckPutBack();
+    }
+    if (how == QStringLiteral("Zastavit"))
+      Click("StopMeasure");
+    else
+      Window->TuningWindow()->close();
     QTRY_VERIFY_WITH_TIMEOUT(!Measuring(), 10000);
     QVERIFY(OthersEnabled());
     QVERIFY2(Result().startsWith(QStringLiteral("Měření zastaveno; kmitočet a krok jsou zpět.")),
