@@ -116,7 +116,8 @@ QJsonObject ResultJson(const TResonanceSearch& search, bool clear, bool saved) {
     probes.append(QJsonObject{{"byte", probe.Byte},
                               {"strength_db", probe.Db},
                               {"resonance_hz", probe.ResonanceHz},
-                              {"reread", probe.Reread}});
+                              {"reread", probe.Reread},
+                              {"reads", probe.Reads}});
   const auto peak = search.Peak();
   const auto line = search.LineByte();
   return {{"frequency_hz", static_cast<qint64>(search.FrequencyHz())},
