@@ -16,6 +16,8 @@ constexpr double InductanceErrorCovered = 0.05;
 constexpr double FlankBandwidths = 25;
 // Without the loop's bandwidth: a Q of a few hundred, as small loops have.
 constexpr double AssumedQ = 400;
+// A meter that takes this long to answer is read less before the search starts.
+constexpr double SlowAnswerMs = 100;
 // How far apart bytes across a carry are still looked at beside the best.
 constexpr int32_t CarryReach = 4;
 // A meter this coarse reads twice at every probe.
@@ -159,7 +161,9 @@ TSearchAction TResonanceSearch::StrengthRead(std::optional<double> db, TClock::t
     if (!db) return Finish(TSearchOutcome::NoSMeter);
     NoteRead(*db, now);
     Reads_.push_back(*db);
-    if (std::cmp_less(Reads_.size(), StartReads)) return AskStrength(now);
+    // A meter slow to answer is learnt from fewer reads: each costs what a probe's would.
+    const size_t wanted = AnswerMs_.front() >= SlowAnswerMs ? StartReads - 1 : StartReads;
+    if (Reads_.size() < wanted) return AskStrength(now);
     Accept(Reads_);  // the spread of the meter at rest
     Reads_.clear();
     return NextProbe();
@@ -554,9 +558,12 @@ size_t TResonanceSearch::RunCentre(const TRun& run) const {
   for (size_t i = run.First; i <= run.Last; ++i) {
     const double off = std::abs(hz(i) - middleHz);
     const double best = std::abs(hz(centre) - middleHz);
-    // Two equally central: the one nearer the rig's frequency.
+    // Two equally central: the louder, then the one nearer the rig's frequency (its estimate
+    // may be steps off, a reading is not).
+    const double louder = LevelOf(Order_[i])->Db - LevelOf(Order_[centre])->Db;
     if (off < best - 1e-6 ||
-        (std::abs(off - best) <= 1e-6 && DistanceHz(Order_[i]) < DistanceHz(Order_[centre])))
+        (std::abs(off - best) <= 1e-6 &&
+         (louder > 1e-9 || (louder > -1e-9 && DistanceHz(Order_[i]) < DistanceHz(Order_[centre])))))
       centre = i;
   }
   return centre;
@@ -580,12 +587,12 @@ std::optional<TResonanceSearch::TLevel> TResonanceSearch::Reference(const TRun& 
 
 bool TResonanceSearch::StandsClear(const TLevel& peak, const TLevel& reference) const {
   const double height = peak.Db - reference.Db;
-  // Where the bank is known the predicted byte need only stand a meter's level over the bytes
+  const double unsure = peak.UncertaintyDb + reference.UncertaintyDb;
+  // Where the bank is known the predicted byte need only read a meter's level over the bytes
   // beside it; elsewhere a noise peak must also stand ClearHeightDb over the rest.
-  const double least = Known() && peak.Db == LevelOf(Start_.PredictedByte).value_or(TLevel{}).Db
-                           ? Tolerance()
-                           : ClearHeightDb;
-  return height >= least && height > peak.UncertaintyDb + reference.UncertaintyDb;
+  if (Known() && peak.Db == LevelOf(Start_.PredictedByte).value_or(TLevel{}).Db)
+    return height >= std::max(unsure, 1e-9);
+  return height >= ClearHeightDb && height > unsure;
 }
 
 bool TResonanceSearch::Agree(const TLevel& before, double db, int32_t reads) const {
@@ -597,10 +604,6 @@ bool TResonanceSearch::Known() const { return Start_.SpanSteps == 1; }
 std::optional<int32_t> TResonanceSearch::Rival(const TRun& run) const {
   const TLevel peak = *LevelOf(Order_[RunCentre(run)]);
   std::optional<int32_t> rival;
-  // The louder byte beside the run, unless it was read right before.
-  for (const std::optional<int32_t> side : {Beside(run.First, -1), Beside(run.Last, +1)})
-    if (side && Probed(*side) && (!rival || LevelOf(*side)->Db > LevelOf(*rival)->Db)) rival = side;
-  if (rival && !Probes_.empty() && Probes_.back().Byte == *rival) rival.reset();
   for (size_t i = 0; i < Order_.size(); ++i) {
     if (i >= run.First && i <= run.Last) continue;
     const auto level = LevelOf(Order_[i]);
@@ -608,6 +611,8 @@ std::optional<int32_t> TResonanceSearch::Rival(const TRun& run) const {
         (!rival || level->Db > LevelOf(*rival)->Db))
       rival = Order_[i];
   }
+  // Read right before, it already compares as heard at one time.
+  if (rival && !Probes_.empty() && Probes_.back().Byte == *rival) rival.reset();
   return rival;
 }
 

@@ -125,7 +125,8 @@ class TResonanceSearch {
   static constexpr std::chrono::seconds KeyedGiveUp{30};
   // How often PTT is asked while the rig transmits.
   static constexpr std::chrono::milliseconds KeyedPollPause{100};
-  // Readings of the meter before anything moves: its step, noise and answer time.
+  // Readings of the meter before anything moves: its step, noise and answer time (one fewer
+  // when it answers slowly).
   static constexpr int32_t StartReads = 3;
   // While every reading is flat the window grows by its span either way, at most this many
   // times within the bank's reach (0..255), so that a dead band ends in bounded time.
