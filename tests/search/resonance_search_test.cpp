@@ -257,7 +257,8 @@ struct TFindCase {
 };
 
 // The loop lies several steps off the model; the search lands on the byte that resonates
-// nearest the rig's frequency, with a fine and a coarse meter, and grows a window too narrow.
+// nearest the rig's frequency, with a fine and a coarse meter, in fewer probes than the window
+// has bytes, and grows a window too narrow.
 TEST(ResonanceSearch, FindsTheBestByteOfALoopOffTheModel) {
   const TFindCase cases[] = {
       {"80 m, 0.5 dB meter", 3.6e6, 0.5, 0, 6},
@@ -283,10 +284,12 @@ TEST(ResonanceSearch, FindsTheBestByteOfALoopOffTheModel) {
     ASSERT_FALSE(run.Probes.empty());
     EXPECT_TRUE(run.Probes.back().Reread);
     EXPECT_EQ(run.Probes.back().Byte, best);
-    // Each byte of the window once, in falling estimated resonance within a block.
-    EXPECT_GT(run.Probes[0].ResonanceHz, run.Probes[1].ResonanceHz);
+    EXPECT_EQ(run.Probes.front().Byte, predicted);
     if (c.Span) {
       EXPECT_GT(run.Probes.size(), static_cast<size_t>(2 * c.Span + 2));
+    } else {
+      // The curve guides the probes: fewer than the window's bytes and a re-read.
+      EXPECT_LT(run.Probes.size(), static_cast<size_t>(2 * span + 2));
     }
   }
 }
