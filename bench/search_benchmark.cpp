@@ -52,6 +52,7 @@ struct TCase {
   bool Calibrated = false;  // ten points over 60 to 20 m in use
   int Span = 0;             // 0: the default
   bool MustFind = false;    // every seed must end on the best byte
+  bool Known = false;       // the best byte known at the frequency, as a measured bank gives
 };
 
 const TCase Cases[] = {
@@ -64,7 +65,8 @@ const TCase Cases[] = {
     {"40m_carrier", 47, 7150000, 7, 1, 0.3, 30, 0, 400},
     {"40m_fading", 47, 7150000, 7, 1, 0.3, 30, 0, 0, 3},
     {"40m_calibrated", 47, 7120000, 7, 1, 0.3, 30, 0, 0, 0, true},
-    {"40m_measured", 47, 7120000, 7, 1, 0.3, 30, 0, 0, 0, true, 1},
+    {"40m_calibrated_span1", 47, 7120000, 7, 1, 0.3, 30, 0, 0, 0, true, 1},
+    {"40m_known_span1", 47, 7120000, 7, 1, 0.3, 30, 0, 0, 0, false, 1, false, true},
 };
 
 QString Number(double value) { return QString::number(value, 'g', 10); }
@@ -189,6 +191,14 @@ std::string RunSeed(const TCase& c, int seed, TSeedRun& run) {
       return "the calibration points cannot be written";
     settings.close();
   }
+  // A peak found at the frequency stands for a bank measured byte by byte: its byte is the one
+  // predicted there.
+  if (c.Known &&
+      (!settings.open(QIODevice::Append) ||
+       settings.write(QStringLiteral("[Nalezeno]\r\n%1=%2\r\n").arg(c.Hz).arg(best).toLatin1()) <=
+           0))
+    return "the known byte cannot be written";
+  settings.close();
   const double readMs = ReadTimeMs(port);
   if (readMs < 0) return "the simulated rig does not answer l STRENGTH";
 

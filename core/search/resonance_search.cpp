@@ -462,18 +462,18 @@ std::optional<int32_t> TResonanceSearch::Beside(size_t index, int step) const {
 
 std::optional<int32_t> TResonanceSearch::Unbounded(const TRun& run) const {
   const int32_t centre = Order_[RunCentre(run)];
-  const double centreHz = HzOf_[static_cast<size_t>(centre)];
-  const auto frequency = static_cast<double>(Start_.FrequencyHz);
+  // A bank known within a sixth of a step (the narrowest window) that puts the predicted byte
+  // best: of the bytes beside it only the one nearer the frequency can resonate nearer it,
+  // and the carries are known with the steps.
+  const bool known = Known() && run.First == run.Last && centre == Start_.PredictedByte;
+  std::optional<int32_t> nearer;
   for (const auto& [index, step] : {std::pair{run.First, -1}, std::pair{run.Last, +1}}) {
     const std::optional<int32_t> side = Beside(index, step);
-    if (!side || Probed(*side)) continue;
-    // A bank known within a fraction of a step (the narrowest window): the neighbour beyond
-    // the best, away from the frequency, cannot resonate nearer it.
-    const double sideHz = HzOf_[static_cast<size_t>(*side)];
-    const bool beyond = (sideHz - centreHz) * (centreHz - frequency) > 0;
-    if (Known() && run.First == run.Last && centre == Start_.PredictedByte && beyond) continue;
-    return side;
+    if (!side) continue;
+    if (!known && !Probed(*side)) return side;
+    if (known && (!nearer || DistanceHz(*side) < DistanceHz(*nearer))) nearer = side;
   }
+  if (known) return nearer && !Probed(*nearer) ? nearer : std::nullopt;
   // Bytes a few apart across a carry: their steps' tolerances may put them within a step of
   // the best, beside it in truth though not in the estimate.
   for (int32_t apart = 2; apart <= CarryReach; ++apart)
