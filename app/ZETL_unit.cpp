@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QIcon>
 #include <QLabel>
 #include <QMenu>
@@ -13,17 +14,20 @@
 #include <string>
 
 #include "application.h"
+#include "bank_measurer.h"
 #include "file_fault_text.h"
 #include "follow_group.h"
 #include "frequency_text.h"
 #include "ini_file.h"
 #include "language_group.h"
 #include "loop_follower.h"
+#include "measure_group.h"
 #include "number_text.h"
 #include "qt_text.h"
 #include "report.h"
 #include "resonance_searcher.h"
 #include "rig_link.h"
+#include "rig_move_group.h"
 #include "search_group.h"
 #include "settings.h"
 #include "settings_watch.h"
@@ -75,12 +79,28 @@ TForm1::TForm1(QWidget* parent)
 
 TForm1::~TForm1() {
   Tuning.reset();
+  Measurer.reset();
   Searcher.reset();
   Following.reset();
   Rig.reset();
   hide();
   zetl::app::Guard([this] { FormDestroy(); });
   if (Form1 == this) Form1 = nullptr;
+}
+
+// The window closes once the predicted byte is back, at most KeyedGiveUp later while the rig
+// transmits; the message loop runs on meanwhile.
+void TForm1::closeEvent(QCloseEvent* event) {
+  if (Searcher && Searcher->Running()) {
+    Searcher->Interrupt();
+    if (Searcher->Running()) {
+      connect(Searcher.get(), &zetl::TResonanceSearcher::Finished, this, &QWidget::close,
+              static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+      event->ignore();
+      return;
+    }
+  }
+  QWidget::closeEvent(event);
 }
 
 void TForm1::SetUpFrame() {
@@ -212,13 +232,28 @@ TTuningWindow* TForm1::OpenTuningWindow() {
   if (opening) {
     Tuning = std::make_unique<TTuningWindow>(Loop);
     Tuning->AddGroup(new TFollowGroup(Loop, *Following), TTuningWindow::TPage::FollowAndSearch);
+    Tuning->AddGroup(new TRigMoveGroup(Loop, *Rig,
+                                       [this] {
+                                         return (Searcher && Searcher->Running()) ||
+                                                (Measurer && Measurer->Running());
+                                       }),
+                     TTuningWindow::TPage::FollowAndSearch);
     // The search reads the rig through the following's link, and pauses it while it runs.
     Searcher = std::make_unique<zetl::TResonanceSearcher>(Loop, *Rig, Following.get());
-    Tuning->AddGroup(new TSearchGroup(Loop, *Searcher, *Following),
-                     TTuningWindow::TPage::FollowAndSearch);
+    auto* search = new TSearchGroup(Loop, *Searcher, *Following);
+    Tuning->AddGroup(search, TTuningWindow::TPage::FollowAndSearch);
     // A clear peak changes what the readout knows of the byte on the line.
     connect(Searcher.get(), &zetl::TResonanceSearcher::Finished, Tuning.get(),
             &TTuningWindow::Refresh);
+    // The measurement reads the rig through the following's link too; each resonance it stores
+    // shows in the calibration table.
+    Measurer = std::make_unique<zetl::TBankMeasurer>(Loop, *Rig, Following.get());
+    Tuning->AddGroup(new TMeasureGroup(Loop, *Measurer, *Following,
+                                       [this] { return Searcher && Searcher->Running(); }),
+                     TTuningWindow::TPage::Calibration);
+    connect(Measurer.get(), &zetl::TBankMeasurer::Measured, Tuning.get(), &TTuningWindow::Refresh);
+    // Closed mid-search, the window leaves no probe's byte on the line.
+    connect(Tuning.get(), &TTuningWindow::Closed, search, &TSearchGroup::WindowClosed);
     Tuning->AddGroup(new TLanguageGroup(Loop), TTuningWindow::TPage::Language);
   }
   Tuning->Refresh();
@@ -295,6 +330,7 @@ void TForm1::ShowLineByte(const zetl::TLineByte& byte) {
       return ShowCalculation();
     case zetl::TByteSource::Driver:
     case zetl::TByteSource::Search:
+    case zetl::TByteSource::Measure:
       ShowBank();
       if (Tuning) Tuning->Refresh();
       return;

@@ -12,6 +12,7 @@
 class QCheckBox;
 class TTuningWindow;
 namespace zetl {
+class TBankMeasurer;
 class TLoopFollower;
 class TResonanceSearcher;
 class TRigLink;
@@ -50,6 +51,10 @@ class TForm1 : public QWidget {
   // The one connection to rigctld, which the follower and any other reader of the rig share.
   zetl::TRigLink& RigLink() const { return *Rig; }
 
+ protected:
+  // A search cut short by the end of the program puts the predicted byte back first.
+  void closeEvent(QCloseEvent* event) override;
+
  private:
   void SetUpFrame();
   void PaintBankInMenuBarColour();
@@ -76,6 +81,7 @@ class TForm1 : public QWidget {
   std::unique_ptr<zetl::TLoopFollower> Following;
   zetl::TLineByteListening LineListening;
   std::unique_ptr<zetl::TResonanceSearcher> Searcher;  // made with the Ladění window
+  std::unique_ptr<zetl::TBankMeasurer> Measurer;       // made with the Ladění window
   std::unique_ptr<TTuningWindow> Tuning;
 };
 

@@ -1,6 +1,7 @@
 #include "calibration_points_model.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "calibration_text.h"
 #include "number_text.h"
@@ -25,16 +26,22 @@ const QString None = QStringLiteral("–");
 TCalibrationPointsModel::TCalibrationPointsModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 bool TCalibrationPointsModel::Show(std::span<const zetl::TCalibrationPoint> points,
+                                   std::span<const zetl::TMeasuredResonance> measured,
                                    const zetl::TCalibrationFit& fit) {
   std::vector<TRow> rows;
-  rows.reserve(points.size());
-  for (size_t i = 0; i < points.size(); ++i) {
-    TRow row{points[i].FrequencyHz, points[i].Byte,
-             zetl::CalibratedResonanceHz(fit, points[i].Byte), std::nullopt,
-             zetl::PointProblem(fit, i)};
-    if (fit.Usable() && i < fit.ResidualSteps.size()) row.ResidualSteps = fit.ResidualSteps[i];
+  rows.reserve(points.size() + measured.size());
+  const auto add = [&](bool isMeasured, double hz, int32_t byte, size_t i,
+                       const std::vector<double>& residuals) {
+    TRow row{isMeasured,   hz,
+             byte,         zetl::CalibratedResonanceHz(fit, byte),
+             std::nullopt, isMeasured ? zetl::MeasuredProblem(fit, i) : zetl::PointProblem(fit, i)};
+    if (fit.Usable() && i < residuals.size()) row.ResidualSteps = residuals[i];
     rows.push_back(row);
-  }
+  };
+  for (size_t i = 0; i < points.size(); ++i)
+    add(false, static_cast<double>(points[i].FrequencyHz), points[i].Byte, i, fit.ResidualSteps);
+  for (size_t i = 0; i < measured.size(); ++i)
+    add(true, measured[i].FrequencyHz, measured[i].Byte, i, fit.MeasuredResidualSteps);
   // A refresh that changes nothing keeps the operator's place and selection as they are.
   if (rows == Rows) return false;
   beginResetModel();
@@ -43,11 +50,15 @@ bool TCalibrationPointsModel::Show(std::span<const zetl::TCalibrationPoint> poin
   return true;
 }
 
-std::optional<int> TCalibrationPointsModel::RowOf(int64_t frequencyHz) const {
-  const auto at = std::find_if(Rows.begin(), Rows.end(),
-                               [&](const TRow& row) { return row.FrequencyHz == frequencyHz; });
-  if (at == Rows.end()) return std::nullopt;
-  return static_cast<int>(at - Rows.begin());
+TCalibrationPointsModel::TEntry TCalibrationPointsModel::EntryAt(int row) const {
+  const TRow& at = Rows.at(static_cast<size_t>(row));
+  return {at.Measured, at.Measured ? at.Byte : std::llround(at.FrequencyHz)};
+}
+
+std::optional<int> TCalibrationPointsModel::RowOf(const TEntry& entry) const {
+  for (size_t row = 0; row < Rows.size(); ++row)
+    if (EntryAt(static_cast<int>(row)) == entry) return static_cast<int>(row);
+  return std::nullopt;
 }
 
 QString TCalibrationPointsModel::WidestText(TColumn column) const {
@@ -57,6 +68,9 @@ QString TCalibrationPointsModel::WidestText(TColumn column) const {
       return Kilohertz(99'999'999.999);  // beyond the highest band
     case Byte:
       return QStringLiteral("255");
+    case Kind:
+      return std::max(tr("bod"), tr("změřeno"),
+                      [](const QString& a, const QString& b) { return a.size() < b.size(); });
     case Residual: {
       QString widest = StepsText(-99.99);
       using TProblem = zetl::TCalibrationFit::TPointProblem;
@@ -86,7 +100,7 @@ QVariant TCalibrationPointsModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
       return CellText(row, index.column());
     case Qt::UserRole:
-      return QVariant::fromValue<qint64>(row.FrequencyHz);
+      return QVariant::fromValue<qint64>(std::llround(row.FrequencyHz));
     default:
       return {};
   }
@@ -95,7 +109,7 @@ QVariant TCalibrationPointsModel::data(const QModelIndex& index, int role) const
 QString TCalibrationPointsModel::CellText(const TRow& row, int column) const {
   switch (column) {
     case Frequency:
-      return Kilohertz(static_cast<double>(row.FrequencyHz));
+      return Kilohertz(row.FrequencyHz);
     case Byte:
       return QString::number(row.Byte);
     case Resonance:
@@ -105,6 +119,9 @@ QString TCalibrationPointsModel::CellText(const TRow& row, int column) const {
       if (row.Problem != zetl::TCalibrationFit::TPointProblem::None)
         return zetl::app::LocalText(row.Problem);
       return row.ResidualSteps ? StepsText(*row.ResidualSteps) : None;
+    case Kind:
+      // A measured resonance pins its byte; a point says only which byte was best.
+      return row.Measured ? tr("změřeno") : tr("bod");
     default:
       return {};
   }
@@ -122,6 +139,8 @@ QVariant TCalibrationPointsModel::headerData(int section, Qt::Orientation orient
       return tr("Rezonance modelu");
     case Residual:
       return tr("Odchylka v krocích");
+    case Kind:
+      return tr("Druh");
     default:
       return {};
   }

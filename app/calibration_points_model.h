@@ -1,7 +1,8 @@
-// The calibration points as the Ladění window lists them: frequency, byte, the fit's resonance
-// for the byte, and how far the point lies from the fit in steps, or why the fit leaves it out.
-// Each cell's text is made only when the view asks for it, so a file of many thousand points
-// lists as fast as one of a few.
+// The calibration points and the measured resonances as the Ladění window lists them: the points
+// first, then the measured bytes, each row its frequency, byte, the fit's resonance for the byte,
+// how far it lies from the fit in steps or why the fit leaves it out, and which kind it is. Each
+// cell's text is made only when the view asks for it, so a file of many thousand points lists as
+// fast as one of a few.
 #pragma once
 
 #include <QAbstractTableModel>
@@ -16,31 +17,41 @@ class TCalibrationPointsModel : public QAbstractTableModel {
   Q_OBJECT
 
  public:
-  enum TColumn { Frequency, Byte, Resonance, Residual, ColumnCount };
+  enum TColumn { Frequency, Byte, Resonance, Residual, Kind, ColumnCount };
+
+  // What a row stands for: a point by its frequency, a measured resonance by its byte.
+  struct TEntry {
+    bool Measured = false;
+    int64_t Key = 0;  // the point's frequency in hertz, or the measured byte
+
+    friend bool operator==(const TEntry&, const TEntry&) = default;
+  };
 
   explicit TCalibrationPointsModel(QObject* parent = nullptr);
 
-  // Lists points under fit, whose residuals and problems are in the points' order. The rows
-  // are made anew only when what they show has changed; true when they were.
-  bool Show(std::span<const zetl::TCalibrationPoint> points, const zetl::TCalibrationFit& fit);
+  // Lists points and measured resonances under fit, whose residuals and problems are in their
+  // orders. The rows are made anew only when what they show has changed; true when they were.
+  bool Show(std::span<const zetl::TCalibrationPoint> points,
+            std::span<const zetl::TMeasuredResonance> measured, const zetl::TCalibrationFit& fit);
 
-  // The row of the point at frequencyHz; none when no point is there.
-  std::optional<int> RowOf(int64_t frequencyHz) const;
-  int64_t FrequencyAt(int row) const { return Rows.at(static_cast<size_t>(row)).FrequencyHz; }
+  // The row of the entry; none when it is not listed.
+  std::optional<int> RowOf(const TEntry& entry) const;
+  TEntry EntryAt(int row) const;
 
   // The widest text each column may show, for sizing the columns once.
   QString WidestText(TColumn column) const;
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
-  // Qt::UserRole gives the point's frequency in hertz, in every column.
+  // Qt::UserRole gives the row's frequency in whole hertz, in every column.
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
   QVariant headerData(int section, Qt::Orientation orientation,
                       int role = Qt::DisplayRole) const override;
 
  private:
   struct TRow {
-    int64_t FrequencyHz = 0;
+    bool Measured = false;
+    double FrequencyHz = 0;
     int32_t Byte = 0;
     std::optional<double> ResonanceHz;    // none where the fit gives the byte none
     std::optional<double> ResidualSteps;  // none without a usable fit

@@ -122,7 +122,9 @@ void TFollowGroup::ShowStatus() {
   const zetl::TFollowStatus& status = Follower.Status();
   Follow->setChecked(Follower.Following());
   QStringList lines;
-  lines << zetl::app::LocalText(status.Reason);
+  // The link may run for a search while following is off.
+  lines << zetl::app::LocalText(Follower.Following() ? status.Reason
+                                                     : zetl::TRigLinkReason::Stopped);
   if (status.FrequencyHz)
     lines << tr("Kmitočet transceiveru: ") +
                  Text(zetl::FrequencyText(static_cast<double>(*status.FrequencyHz),

@@ -11,8 +11,10 @@
 #include "command_status_text.h"
 #include "loop_follower.h"
 #include "number_text.h"
+#include "put_back.h"
 #include "qt_text.h"
 #include "resonance_searcher.h"
+#include "rig_address.h"
 #include "search_outcome_text.h"
 #include "search_plot.h"
 #include "search_settings.h"
@@ -58,7 +60,7 @@ TSearchGroup::TSearchGroup(zetl::TLoopController& loop, zetl::TResonanceSearcher
     Learning_ = false;
     StartSearch();
   });
-  connect(StopButton, &QPushButton::clicked, &Searcher, &zetl::TResonanceSearcher::Stop);
+  connect(StopButton, &QPushButton::clicked, this, &TSearchGroup::StopClicked);
   connect(&Searcher, &zetl::TResonanceSearcher::Probed, this, &TSearchGroup::OnProbed);
   // The end's 1 is left to OnFinished: a search cut short has not come that far.
   connect(&Searcher, &zetl::TResonanceSearcher::Progress, this, [this](double fraction) {
@@ -70,13 +72,7 @@ TSearchGroup::TSearchGroup(zetl::TLoopController& loop, zetl::TResonanceSearcher
                     "předpovězený krok."),
                  true);
   });
-  // The prompt to follow is answered once following has started.
-  connect(&Follower, &zetl::TLoopFollower::StatusUpdated, this, [this] {
-    if (AskedToFollow_ && Follower.Following()) {
-      AskedToFollow_ = false;
-      ShowSentence(QString(), false);
-    }
-  });
+  connect(&Follower, &zetl::TLoopFollower::StatusUpdated, this, &TSearchGroup::OnRigStatus);
   Listening = Loop.ListenToLine([this](const zetl::TLineByte& byte) { OnLineByte(byte); });
   ShowBank();
   ReadSettings();
@@ -110,25 +106,70 @@ zetl::TSearchSettings TSearchGroup::ReadSettings() {
   return checked.Settings;
 }
 
-// The rig's frequency, PTT and S-meter come through the following's link to rigctld.
 void TSearchGroup::StartSearch() {
-  const std::optional<int64_t> hz = Follower.Status().FrequencyHz;
-  if (!Follower.Following() || !hz) {
-    ShowSentence(tr("Zapněte sledování transceiveru: hledání čte jeho kmitočet, PTT a S-metr."),
-                 true);
-    AskedToFollow_ = true;
-    return;
-  }
-  const zetl::TBankByte forecast = Searcher.Start(*hz, ReadSettings());
-  if (!forecast.Done())
-    return ShowSentence(zetl::app::Sentence(zetl::app::LocalText(forecast)), true);
-  Plot->StartProbes(static_cast<double>(*hz));
-  Progress->setValue(0);
-  Find->setEnabled(false);
-  StopButton->setEnabled(true);
-  ShowSentence(tr("Hledám rezonanci na %1 kHz…")
-                   .arg(QString::number(static_cast<double>(*hz) / 1000, 'f', 1)),
+  if (Searcher.Running() || AwaitingRig_) return;
+  LinkHold_ = Follower.HoldLink();
+  AwaitingRig_ = true;
+  ShowRunning(true);
+  ShowSentence(tr("Čtu kmitočet transceiveru (rigctld %1)…")
+                   .arg(Text(zetl::FormatRigAddress(Follower.Settings().Address))),
                false);
+  OnRigStatus();
+}
+
+// The link's first poll gives the frequency; a link that fails ends the wait.
+void TSearchGroup::OnRigStatus() {
+  if (!AwaitingRig_) return;
+  const zetl::TFollowStatus& status = Follower.Status();
+  if (status.State == zetl::TRigLinkState::Polling && status.FrequencyHz) {
+    AwaitingRig_ = false;
+    return Begin(*status.FrequencyHz);
+  }
+  if (status.State != zetl::TRigLinkState::BackingOff) return;
+  AwaitingRig_ = false;
+  LinkHold_ = {};
+  ShowRunning(false);
+  ShowSentence(tr("Transceiver nelze číst (rigctld %1): %2.")
+                   .arg(Text(zetl::FormatRigAddress(Follower.Settings().Address)),
+                        zetl::app::LocalText(status.Reason)),
+               true);
+}
+
+void TSearchGroup::Begin(int64_t hz) {
+  const zetl::TBankByte forecast = Searcher.Start(hz, ReadSettings());
+  if (!forecast.Done()) {
+    LinkHold_ = {};
+    ShowRunning(false);
+    return ShowSentence(zetl::app::Sentence(zetl::app::LocalText(forecast)), true);
+  }
+  Plot->StartProbes(static_cast<double>(hz));
+  Progress->setValue(0);
+  ShowSentence(tr("Hledám rezonanci na %1 kHz…")
+                   .arg(QString::number(static_cast<double>(hz) / 1000, 'f', 1)),
+               false);
+}
+
+// Zastavit: a search stops with the relays as they are; a wait for the rig just ends.
+void TSearchGroup::StopClicked() {
+  if (!AwaitingRig_) return Searcher.Stop();
+  EndWaitForRig();
+}
+
+void TSearchGroup::WindowClosed() {
+  if (!AwaitingRig_) return Searcher.Interrupt();
+  EndWaitForRig();
+}
+
+void TSearchGroup::EndWaitForRig() {
+  AwaitingRig_ = false;
+  LinkHold_ = {};
+  ShowRunning(false);
+  ShowSentence(QString(), false);
+}
+
+void TSearchGroup::ShowRunning(bool running) {
+  Find->setEnabled(!running);
+  StopButton->setEnabled(running);
 }
 
 void TSearchGroup::OnProbed(int32_t byte, double resonanceHz, double db) {
@@ -136,8 +177,8 @@ void TSearchGroup::OnProbed(int32_t byte, double resonanceHz, double db) {
 }
 
 void TSearchGroup::OnFinished(zetl::TSearchOutcome outcome) {
-  Find->setEnabled(true);
-  StopButton->setEnabled(false);
+  LinkHold_ = {};
+  ShowRunning(false);
   // Only a search that ran its course is complete; a stopped one shows how far it came.
   if (outcome == zetl::TSearchOutcome::ClearPeak || outcome == zetl::TSearchOutcome::NoClearPeak)
     Progress->setValue(100);
@@ -147,6 +188,8 @@ void TSearchGroup::OnFinished(zetl::TSearchOutcome outcome) {
       zetl::Text(outcome, *search, zetl::CurrentDecimalSeparator(), zetl::app::WindowLanguage()));
   if (outcome == zetl::TSearchOutcome::PortFailed)
     text += u' ' + zetl::app::LocalText(Searcher.LastPut());
+  if (const std::optional<zetl::TPutBack>& putBack = Searcher.PutBack())
+    text += u' ' + Text(zetl::Text(*putBack, zetl::app::WindowLanguage()));
   // While learning, a clear peak is a point of the calibration.
   if (Learning_ && outcome == zetl::TSearchOutcome::ClearPeak && search->Peak()) {
     const zetl::TCommandResult stored =
@@ -183,7 +226,6 @@ void TSearchGroup::OnLineByte(const zetl::TLineByte& byte) {
 }
 
 void TSearchGroup::ShowSentence(const QString& text, bool fault) {
-  AskedToFollow_ = false;
   QStringList lines = SettingsProblems_;
   if (!text.isEmpty()) lines.prepend(text);
   Sentence->setText(lines.join(u'\n'));

@@ -1,6 +1,7 @@
 #include "tuning_window.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -227,6 +228,11 @@ void TTuningWindow::AddGroup(QWidget* group, TPage page) {
 
 void TTuningWindow::ShowPage(TPage page) { Pages->setCurrentIndex(static_cast<int>(page)); }
 
+void TTuningWindow::closeEvent(QCloseEvent* event) {
+  emit Closed();
+  QWidget::closeEvent(event);
+}
+
 void TTuningWindow::Refresh() {
   ShowReadout();
   ShowCalibration();
@@ -291,20 +297,21 @@ void TTuningWindow::ShowCalibration() {
   StatusShowsNotes = !notes.isEmpty();
 }
 
-// The operator's selection stays on its point when the rows are made anew.
+// The operator's selection stays on its row when the rows are made anew.
 void TTuningWindow::ShowPoints(const zetl::TCalibrationFit& fit) {
-  const std::optional<int64_t> selectedHz = SelectedPointHz();
-  if (!PointsModel->Show(Loop.Calibration().Points, fit) || !selectedHz) return;
-  if (const std::optional<int> row = PointsModel->RowOf(*selectedHz))
+  const std::optional<TCalibrationPointsModel::TEntry> selected = SelectedEntry();
+  if (!PointsModel->Show(Loop.Calibration().Points, Loop.MeasuredResonances(), fit) || !selected)
+    return;
+  if (const std::optional<int> row = PointsModel->RowOf(*selected))
     Points->selectionModel()->setCurrentIndex(
         PointsModel->index(*row, 0),
         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
-std::optional<int64_t> TTuningWindow::SelectedPointHz() const {
+std::optional<TCalibrationPointsModel::TEntry> TTuningWindow::SelectedEntry() const {
   const QModelIndexList selected = Points->selectionModel()->selectedRows();
   if (selected.isEmpty()) return std::nullopt;
-  return PointsModel->FrequencyAt(selected.first().row());
+  return PointsModel->EntryAt(selected.first().row());
 }
 
 // What the operator should know of the calibration beside its figures; fault tells whether
@@ -316,11 +323,14 @@ QStringList TTuningWindow::CalibrationNotes(const zetl::TCalibrationFit& fit, bo
   if (calibration.InUse && !fit.Usable())
     notes << tr("Kalibrace je zapnutá, ale nelze ji použít; krok se počítá z modelu.") + u' ' +
                  zetl::app::Sentence(zetl::app::LocalText(fit.Problem));
-  if (!calibration.InvalidEntries.empty()) {
+  const auto unreadable = [&notes](const QString& section, const std::vector<std::string>& lines) {
+    if (lines.empty()) return;
     QStringList entries;
-    for (const std::string& entry : calibration.InvalidEntries) entries << Text(entry);
-    notes << tr("Nečitelné řádky v [Kalibrace] (ponechány): ") + entries.join(", ");
-  }
+    for (const std::string& entry : lines) entries << Text(entry);
+    notes << tr("Nečitelné řádky v %1 (ponechány): ").arg(section) + entries.join(", ");
+  };
+  unreadable(QStringLiteral("[Kalibrace]"), calibration.InvalidEntries);
+  unreadable(QStringLiteral("[Zmereno]"), calibration.MeasuredInvalidEntries);
   fault = !notes.isEmpty();
   // Beyond the points the calibrated byte is an extrapolation, worth a word where it leaves
   // the model's.
@@ -341,9 +351,13 @@ void TTuningWindow::StorePoint() {
   ShowCalibrationResult(Loop.StoreCalibrationPoint({*hz, Loop.Parameters().ControlByte}));
 }
 
+// Either kind: a point by its frequency, a measured resonance by its byte.
 void TTuningWindow::RemovePoint() {
-  if (const std::optional<int64_t> hz = SelectedPointHz())
-    ShowCalibrationResult(Loop.RemoveCalibrationPoint(*hz));
+  const std::optional<TCalibrationPointsModel::TEntry> selected = SelectedEntry();
+  if (!selected) return;
+  ShowCalibrationResult(selected->Measured
+                            ? Loop.RemoveMeasuredResonance(static_cast<int32_t>(selected->Key))
+                            : Loop.RemoveCalibrationPoint(selected->Key));
 }
 
 void TTuningWindow::SwitchCalibration(bool on) { ShowCalibrationResult(Loop.UseCalibration(on)); }

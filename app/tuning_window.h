@@ -6,6 +6,7 @@
 
 #include <QWidget>
 
+#include "calibration_points_model.h"
 #include "loop_controller.h"
 
 class QCheckBox;
@@ -15,7 +16,6 @@ class QPushButton;
 class QSpinBox;
 class QTabWidget;
 class QTableView;
-class TCalibrationPointsModel;
 
 class TTuningWindow : public QWidget {
   Q_OBJECT
@@ -32,6 +32,13 @@ class TTuningWindow : public QWidget {
   void AddGroup(QWidget* group, TPage page);
   // Shows a page.
   void ShowPage(TPage page);
+
+ signals:
+  // The operator closed the window: what runs in it ends in order.
+  void Closed();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   QGroupBox* BuildReadoutGroup();
@@ -51,7 +58,7 @@ class TTuningWindow : public QWidget {
   void ShowPoints(const zetl::TCalibrationFit& fit);
   QStringList CalibrationNotes(const zetl::TCalibrationFit& fit, bool& fault) const;
   // The frequency of the selected point; none while no point is selected.
-  std::optional<int64_t> SelectedPointHz() const;
+  std::optional<TCalibrationPointsModel::TEntry> SelectedEntry() const;
 
   zetl::TLoopController& Loop;
 

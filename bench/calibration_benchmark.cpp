@@ -63,6 +63,23 @@ void BM_FitTenThousandPoints(benchmark::State& state) {
 }
 BENCHMARK(BM_FitTenThousandPoints)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// Every byte measured by a receiver sweep (range(0) = 256), or ten of them, beside the twelve
+// points: each measurement is also checked against the fit to the others.
+void BM_FitMeasured(benchmark::State& state) {
+  const std::vector<TCalibrationPoint> points = Points();
+  std::vector<zetl::TMeasuredResonance> measured;
+  const auto step = std::max<int64_t>(1, 256 / state.range(0));
+  for (int32_t byte = 8; byte <= 255; byte += static_cast<int32_t>(step)) {
+    const double capacitanceF = (4 * byte + 5) * 1.04e-12;
+    const double f = 1 / (2 * std::numbers::pi * std::sqrt(ModelInductanceH * 1.03 * capacitanceF));
+    measured.push_back({byte, std::round(f), 200});
+  }
+  const zetl::TBankPrior prior{ModelInductanceH, 0.0};
+  for (auto _ : state) benchmark::DoNotOptimize(zetl::FitCalibration(points, prior, measured));
+  if (!zetl::FitCalibration(points, prior, measured).Usable()) state.SkipWithError("not usable");
+}
+BENCHMARK(BM_FitMeasured)->Arg(10)->Arg(256)->Unit(benchmark::kMicrosecond);
+
 void BM_FitLine(benchmark::State& state) {
   const std::vector<TCalibrationPoint> points = Points();
   for (auto _ : state) benchmark::DoNotOptimize(zetl::FitCalibrationLine(points, ModelInductanceH));

@@ -1,7 +1,8 @@
-// zetl calibrate list|add FREQUENCY BYTE|remove FREQUENCY|on|off: the calibration points in
-// the settings file, kept as the window keeps them.
+// zetl calibrate list|add FREQUENCY BYTE|remove FREQUENCY|remove-measured BYTE|on|off: the
+// calibration points and measured resonances in the settings file, kept as the window keeps them.
 #include <QJsonArray>
 #include <QTextStream>
+#include <cmath>
 
 #include "calibration_json.h"
 #include "calibration_text.h"
@@ -25,6 +26,20 @@ void PrintCalibration(const TLoopController& loop) {
       out << "  " << QString::fromUtf8(Text(problem, TLanguage::English));
     out << "\n";
   }
+  // The measured resonances as their own block, each against the fit.
+  index = 0;
+  for (const TMeasuredResonance& measured : loop.MeasuredResonances()) {
+    out << "measured: byte " << measured.Byte << "  "
+        << QString::number(measured.FrequencyHz, 'f', 0) << " Hz +- "
+        << QString::number(measured.UncertaintyHz, 'f', 0) << " Hz";
+    if (fit.Usable() && index < fit.MeasuredResidualHz.size() &&
+        std::isfinite(fit.MeasuredResidualHz[index]))
+      out << "  residual " << QString::number(fit.MeasuredResidualHz[index], 'f', 0) << " Hz";
+    if (const auto problem = MeasuredProblem(fit, index++);
+        problem != TCalibrationFit::TPointProblem::None)
+      out << "  " << QString::fromUtf8(Text(problem, TLanguage::English));
+    out << "\n";
+  }
   if (fit.Usable())
     for (const std::string& line : FitListing(fit)) out << QString::fromStdString(line) << "\n";
   else
@@ -36,6 +51,8 @@ void PrintCalibration(const TLoopController& loop) {
       << "\n";
   for (const std::string& entry : loop.Calibration().InvalidEntries)
     out << "ignored line in [Kalibrace]: " << QString::fromStdString(entry) << "\n";
+  for (const std::string& entry : loop.Calibration().MeasuredInvalidEntries)
+    out << "ignored line in [Zmereno]: " << QString::fromStdString(entry) << "\n";
   // Apart from the points: each says where its byte resonates, near its frequency only.
   for (const TFoundResonance& peak : loop.Calibration().Found)
     out << "found by a search: " << peak.FrequencyHz << " Hz  byte " << peak.Byte << "\n";
@@ -45,7 +62,8 @@ void PrintCalibration(const TLoopController& loop) {
 
 TOutcome Usage() {
   PrintError(QStringLiteral(
-      "calibrate takes list, add FREQUENCY BYTE, remove FREQUENCY, on or off. See zetl --help."));
+      "calibrate takes list, add FREQUENCY BYTE, remove FREQUENCY, remove-measured BYTE, on, off "
+      "or measure. See zetl --help."));
   return TOutcome::Usage;
 }
 
@@ -76,6 +94,7 @@ TCommandEnd Change(TLoopController& loop, const QString& action, std::optional<i
   TCommandResult written;
   if (action == "add") written = loop.StoreCalibrationPoint({*hz, *byte});
   if (action == "remove") written = loop.RemoveCalibrationPoint(*hz);
+  if (action == "remove-measured") written = loop.RemoveMeasuredResonance(*byte);
   if (action == "on" || action == "off") written = loop.UseCalibration(action == "on");
   if (!written.Done()) return SettingsNotWritten(written);
   if (json) return {TOutcome::Done, CalibrationResult(loop, hz, replaced, byte)};
@@ -89,11 +108,22 @@ TCommandEnd Change(TLoopController& loop, const QString& action, std::optional<i
 }  // namespace
 
 TCommandEnd RunCalibrate(const QCommandLineParser& parser, const TOptions& options,
-                         const QStringList& args, TLanguage /*language: its lines are English*/) {
+                         const QStringList& args, TLanguage language) {
   if (args.isEmpty()) return Usage();
   const QString action = args.first();
-  const std::size_t expected = action == "add" ? 3 : action == "remove" ? 2 : 1;
-  if (!QStringList{"list", "add", "remove", "on", "off"}.contains(action) ||
+  if (action == "measure" && args.size() == 1)
+    return RunCalibrateMeasure(parser, options, language);
+  // The rig's options belong to measure alone.
+  for (const QCommandLineOption* option :
+       {&options.Rig, &options.Settle, &options.From, &options.To})
+    if (parser.isSet(*option)) {
+      PrintError("--" + option->names().first() + " goes with calibrate measure only.");
+      return TOutcome::Usage;
+    }
+  const std::size_t expected = action == "add"                                     ? 3
+                               : action == "remove" || action == "remove-measured" ? 2
+                                                                                   : 1;
+  if (!QStringList{"list", "add", "remove", "remove-measured", "on", "off"}.contains(action) ||
       static_cast<std::size_t>(args.size()) != expected)
     return Usage();
 
@@ -112,10 +142,11 @@ TCommandEnd RunCalibrate(const QCommandLineParser& parser, const TOptions& optio
     hz = frequency.Hz;
   }
   std::optional<int32_t> byte;
-  if (action == "add") {
-    byte = ParseByte(args[2].toStdString());
+  if (action == "add" || action == "remove-measured") {
+    const QString& text = args[action == "add" ? 2 : 1];
+    byte = ParseByte(text.toStdString());
     if (!byte) {
-      PrintError("'" + args[2] + "' is no byte: give 0 to 255, or 0x00 to 0xff.");
+      PrintError("'" + text + "' is no byte: give 0 to 255, or 0x00 to 0xff.");
       return TOutcome::Usage;
     }
   }

@@ -1,6 +1,7 @@
 #include "calibration_json.h"
 
 #include <QJsonArray>
+#include <cmath>
 
 #include "calibration_text.h"
 
@@ -55,6 +56,22 @@ QJsonObject CalibrationJson(const TLoopController& loop) {
     found.append(
         QJsonObject{{"frequency_hz", static_cast<qint64>(peak.FrequencyHz)}, {"byte", peak.Byte}});
   json.insert("found", found);
+  QJsonArray measured;
+  index = 0;
+  for (const TMeasuredResonance& resonance : loop.MeasuredResonances()) {
+    const bool fitted = fit.Usable() && index < fit.MeasuredResidualHz.size() &&
+                        std::isfinite(fit.MeasuredResidualHz[index]);
+    QJsonObject entry{
+        {"byte", resonance.Byte},
+        {"frequency_hz", resonance.FrequencyHz},
+        {"uncertainty_hz", resonance.UncertaintyHz},
+        {"residual_hz", fitted ? QJsonValue(fit.MeasuredResidualHz[index]) : QJsonValue()}};
+    if (const auto problem = MeasuredProblem(fit, index++);
+        problem != TCalibrationFit::TPointProblem::None)
+      entry.insert("problem", QString::fromUtf8(Text(problem, TLanguage::English)));
+    measured.append(entry);
+  }
+  json.insert("measured", measured);
   if (fit.Usable() && fit.Caution != TCalibrationFit::TCaution::None)
     json.insert("caution", QString::fromUtf8(Text(fit.Caution, TLanguage::English)));
   if (!fit.Usable())

@@ -32,20 +32,22 @@ struct TCommand {
 // every command), and whether it asks for a command rather than the window.
 struct TOptionUse {
   QCommandLineOption TOptions::*Option;
-  std::array<std::string_view, 3> Commands;
+  std::array<std::string_view, 4> Commands;
   bool CommandOnly;
 };
 
-constexpr std::array<TOptionUse, 10> OptionUses{{
+constexpr std::array<TOptionUse, 12> OptionUses{{
     {&TOptions::Settings, {}, false},  // the window refuses it with a sentence of its own
     {&TOptions::Send, {"calc"}, true},
-    {&TOptions::Json, {"calc", "calibrate", "tune"}, true},
+    {&TOptions::Json, {"calc", "calibrate", "tune", "qsy"}, true},
     {&TOptions::Power, {"calc"}, true},
-    {&TOptions::Rig, {"follow", "tune"}, false},
-    {&TOptions::Settle, {"tune"}, true},
+    {&TOptions::Rig, {"follow", "tune", "qsy", "calibrate"}, false},
+    {&TOptions::Settle, {"tune", "calibrate"}, true},
     {&TOptions::Reads, {"tune"}, true},
     {&TOptions::Span, {"tune"}, true},
     {&TOptions::Save, {"tune"}, true},
+    {&TOptions::From, {"calibrate"}, true},
+    {&TOptions::To, {"calibrate"}, true},
     {&TOptions::Lang, {}, false},
 }};
 
@@ -68,8 +70,9 @@ const std::map<QString, TCommand>& Commands() {
        {"calc FREQUENCY     compute the loop at FREQUENCY (7MHz, 7.074MHz, 3500kHz, 7074000)",
         RunCalc}},
       {"calibrate",
-       {"calibrate ACTION   calibration points: list, add FREQUENCY BYTE, remove FREQUENCY, on, "
-        "off",
+       {"calibrate ACTION   calibration points: list, add FREQUENCY BYTE, remove FREQUENCY,\n"
+        "                     remove-measured BYTE, on, off; measure: sweep the rig across\n"
+        "                     bytes' resonances and store them",
         RunCalibrate}},
       {"follow",
        {"follow             retune as the rig's frequency moves (rigctld), until SIGINT or SIGTERM",
@@ -77,6 +80,9 @@ const std::map<QString, TCommand>& Commands() {
       {"tune",
        {"tune               find the loop's resonance at the rig's frequency from its S-meter",
         RunTune}},
+      {"qsy",
+       {"qsy                move the rig's VFO to where the byte for its frequency resonates",
+        RunQsy}},
       {"send",
        {"send BYTE          send one switch pattern (0 to 255, or 0x00 to 0xff) to the port",
         RunSend}},
@@ -92,10 +98,12 @@ QString Description() {
     text += "  " + QString::fromUtf8(command.Synopsis) + "\n";
   text += QStringLiteral(
       "\nExit status: 0 done; 1 the frequency was refused; 2 usage error;\n"
-      "3 the port could not be opened or the byte not sent; 4 tune: the rig unreachable or\n"
-      "lost, no S-meter or no PTT; 5 tune: no clear peak; 6 tune: the transmitter was keyed;\n"
+      "3 the port could not be opened or the byte not sent; 4 tune, qsy: the rig unreachable,\n"
+      "lost or moved, no S-meter, no PTT, or the frequency set refused; 5 tune: no clear peak,\n"
+      "calibrate measure: too few clear peaks; 6 the transmitter was keyed;\n"
       "7 the results could not be written to standard output; 8 no display to open the\n"
-      "window on; 9 the settings file refused a change.");
+      "window on; 9 the settings file refused a change; 10 interrupted by SIGINT or SIGTERM,\n"
+      "what was moved put back.");
   return text;
 }
 
@@ -175,7 +183,7 @@ struct TParser {
     Parser.setApplicationDescription(Description());
     for (const TOptionUse& use : OptionUses) Parser.addOption(Options.*use.Option);
     Parser.addPositionalArgument(QStringLiteral("command"),
-                                 QStringLiteral("calc, calibrate, follow, send or tune."),
+                                 QStringLiteral("calc, calibrate, follow, qsy, send or tune."),
                                  QStringLiteral("[command] [arguments]"));
     Parsed = Parser.parse(arguments);
   }

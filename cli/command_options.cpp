@@ -84,4 +84,16 @@ std::optional<TLanguage> LanguageOption(const QCommandLineParser& parser, const 
   return choice.Language;
 }
 
+std::optional<int32_t> IntegerOption(const QCommandLineParser& parser,
+                                     const QCommandLineOption& option, int32_t min, int32_t max) {
+  bool ok = false;
+  const int32_t value = parser.value(option).toInt(&ok);
+  if (ok && value >= min && value <= max) return value;
+  PrintError(QStringLiteral("--%1 takes a whole number from %2 to %3.")
+                 .arg(option.names().first())
+                 .arg(min)
+                 .arg(max));
+  return std::nullopt;
+}
+
 }  // namespace zetl::cli

@@ -18,20 +18,30 @@ struct TOptions {
   QCommandLineOption Settings{"settings", "Read the parameters from FILE instead of nastaveni.ini.",
                               "FILE"};
   QCommandLineOption Send{"send", "calc: send the control byte to the configured port."};
-  QCommandLineOption Json{"json",
-                          "calc, calibrate, tune: print one JSON object instead of text, also on "
-                          "failure; its \"outcome\" names the end."};
+  QCommandLineOption Json{
+      "json",
+      "calc, calibrate, tune, qsy: print one JSON object instead of text, also on "
+      "failure; its \"outcome\" names the end."};
   QCommandLineOption Power{"power", "calc: transmitter power for the capacitor voltage (100).",
                            "W"};
   QCommandLineOption Rig{"rig",
-                         "follow, tune, or the window: the rigctld address ([Sledovani] Adresa, "
+                         "follow, tune, qsy, calibrate measure, or the window: the rigctld address "
+                         "([Sledovani] Adresa, "
                          "else localhost:4532).",
                          "HOST[:PORT]"};
-  QCommandLineOption Settle{
-      "settle", "tune: wait MS (1 to 10000) after each switch before reading (300).", "MS"};
+  QCommandLineOption Settle{"settle",
+                            "tune, calibrate measure: wait MS (1 to 10000) after each switch "
+                            "before reading (300).",
+                            "MS"};
   QCommandLineOption Reads{"reads", "tune: S-meter reads per byte, their median counts (3).", "N"};
   QCommandLineOption Span{"span", "tune: search STEPS either side of the predicted byte.", "STEPS"};
   QCommandLineOption Save{"save", "tune: store a clear peak as a calibration point."};
+  QCommandLineOption From{"from",
+                          "calibrate measure: measure bytes resonating from FREQUENCY up "
+                          "(1.8MHz).",
+                          "FREQUENCY"};
+  QCommandLineOption To{
+      "to", "calibrate measure: measure bytes resonating up to FREQUENCY (30MHz).", "FREQUENCY"};
   QCommandLineOption Lang{"lang",
                           "The language of the window and of report and readout lines: cs or en "
                           "([Rozhrani] Jazyk, else cs). Help and errors are English.",
@@ -64,6 +74,10 @@ TFrequencyText ParseFrequencyArgument(const QString& text);
 // the error printed, for a --rig that is no address.
 std::optional<TRigAddress> RigAddressOption(const QCommandLineParser& parser,
                                             const TOptions& options, const std::string& path);
+
+// A whole number within min..max for an option; nullopt, with the error printed, else.
+std::optional<int32_t> IntegerOption(const QCommandLineParser& parser,
+                                     const QCommandLineOption& option, int32_t min, int32_t max);
 
 // A switch pattern: 0 to 255 in decimal, or 0x00 to 0xff.
 std::optional<int32_t> ParseByte(const std::string& text);

@@ -31,11 +31,14 @@ constexpr std::array<TOutcomeRow, OutcomeCount> Outcomes{{
     {TOutcome::NoSMeter, "no_s_meter", ExitRig},
     {TOutcome::NoPtt, "no_ptt", ExitRig},
     {TOutcome::Stopped, "stopped", ExitRig},
+    {TOutcome::RigMoved, "rig_moved", ExitRig},
     {TOutcome::NoClearPeak, "no_clear_peak", ExitNoClearPeak},
     {TOutcome::Keyed, "keyed", ExitKeyed},
     {TOutcome::KeyedTooLong, "keyed_too_long", ExitKeyed},
     {TOutcome::OutputFailed, "output_failed", ExitOutputFailure},
     {TOutcome::Interrupted, "interrupted", ExitInterrupted},
+    {TOutcome::RigRefused, "rig_refused", ExitRig},
+    {TOutcome::TooFewPeaks, "too_few_peaks", ExitNoClearPeak},
     {TOutcome::SettingsNotWritten, "settings_not_written", ExitSettingsNotWritten},
 }};
 
@@ -74,6 +77,10 @@ TOutcome OutcomeOf(TSearchOutcome outcome) {
       return TOutcome::SendFailed;
     case TSearchOutcome::Stopped:
       return TOutcome::Stopped;
+    case TSearchOutcome::Moved:
+      return TOutcome::RigMoved;
+    case TSearchOutcome::Interrupted:
+      return TOutcome::Interrupted;
   }
   return TOutcome::Stopped;
 }

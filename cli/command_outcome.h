@@ -10,7 +10,8 @@
 namespace zetl::cli {
 
 enum class TOutcome {
-  Done,                // calc, calibrate, send, follow: all went as asked
+  Done,                // calc, calibrate, send, follow, qsy: all went as asked (calibrate
+                       // measure: the bytes measured pin every step)
   ClearPeak,           // tune: the peak's byte is on the line
   OutOfRange,          // the frequency lies outside the limits
   CalculationFailed,   // the loop gives no byte at the frequency (its geometry, the arithmetic)
@@ -19,17 +20,20 @@ enum class TOutcome {
   ChangeRefused,       // the settings file holds no such thing to change
   PortUnavailable,     // the port could not be opened
   SendFailed,          // the byte did not leave
-  RigUnreachable,      // tune: no rigctld at the address
-  NoFrequency,         // tune: the rig did not report its frequency
-  RigLost,             // tune: the link to the rig went mid-search
+  RigUnreachable,      // tune, qsy: no rigctld at the address
+  NoFrequency,         // tune, qsy: the rig did not report its frequency
+  RigLost,             // tune, qsy: the link to the rig went mid-search or mid-move
   NoSMeter,            // tune: the S-meter did not answer
-  NoPtt,               // tune: PTT could not be read
+  NoPtt,               // tune, qsy: PTT could not be read
   Stopped,             // tune: the search was stopped before its end
+  RigMoved,            // tune: the rig's frequency changed; nothing kept, its byte on the line
   NoClearPeak,         // tune: the predicted byte is back on the line
-  Keyed,               // tune: the transmitter was keyed; the search stopped
+  Keyed,               // tune: the transmitter was keyed; the search stopped; qsy: nothing moved
   KeyedTooLong,        // tune: the transmitter stayed keyed; the relays as they were left
   OutputFailed,        // the results could not be written to standard output
   Interrupted,         // SIGINT or SIGTERM: what the command moved is back where it can be
+  RigRefused,          // qsy: the rig answered the frequency set with an error
+  TooFewPeaks,         // calibrate measure: the clear peaks do not pin every step
   SettingsNotWritten,  // the settings file refused the change: nothing was written
 };
 // The outcomes are 0 to OutcomeCount - 1; a new one goes before SettingsNotWritten or moves

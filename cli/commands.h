@@ -14,10 +14,15 @@ TCommandEnd RunCalc(const QCommandLineParser& parser, const TOptions& options,
                     const QStringList& args, TLanguage language);
 TCommandEnd RunCalibrate(const QCommandLineParser& parser, const TOptions& options,
                          const QStringList& args, TLanguage language);
+// calibrate measure, for RunCalibrate.
+TCommandEnd RunCalibrateMeasure(const QCommandLineParser& parser, const TOptions& options,
+                                TLanguage language);
 TCommandEnd RunFollow(const QCommandLineParser& parser, const TOptions& options,
                       const QStringList& args, TLanguage language);
 TCommandEnd RunTune(const QCommandLineParser& parser, const TOptions& options,
                     const QStringList& args, TLanguage language);
+TCommandEnd RunQsy(const QCommandLineParser& parser, const TOptions& options,
+                   const QStringList& args, TLanguage language);
 TCommandEnd RunSend(const QCommandLineParser& parser, const TOptions& options,
                     const QStringList& args, TLanguage language);
 

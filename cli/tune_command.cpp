@@ -1,11 +1,13 @@
 // zetl tune: finds the loop's resonance at the rig's frequency from the receiver's band noise
 // (controller/resonance_searcher.h), leaves the best byte on the line and says how clear the
-// peak stood. One line per probe on standard error; the result on standard output.
+// peak stood. One line per probe on standard error; the result on standard output. SIGINT and
+// SIGTERM put the predicted byte back once the rig receives, then end it as interrupted.
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTextStream>
+#include <csignal>
 #include <optional>
 
 #include "calibration_json.h"
@@ -13,25 +15,14 @@
 #include "commands.h"
 #include "resonance_searcher.h"
 #include "rig_address.h"
+#include "rig_steps.h"
 #include "search_outcome_text.h"
 #include "search_settings.h"
+#include "stop_signals.h"
 
 namespace zetl::cli {
 
 namespace {
-
-// A whole number within min..max for an option, or the error printed.
-std::optional<int32_t> IntegerOption(const QCommandLineParser& parser,
-                                     const QCommandLineOption& option, int32_t min, int32_t max) {
-  bool ok = false;
-  const int32_t value = parser.value(option).toInt(&ok);
-  if (ok && value >= min && value <= max) return value;
-  PrintError(QStringLiteral("--%1 takes a whole number from %2 to %3.")
-                 .arg(option.names().first())
-                 .arg(min)
-                 .arg(max));
-  return std::nullopt;
-}
 
 // The settings the options leave: [Hledani], with --settle, --reads and --span over it. A
 // stored value that could not be used is named once, unless its option stands in for it.
@@ -59,58 +50,34 @@ std::optional<TSearchSettings> SearchSettings(const QCommandLineParser& parser,
   return settings;
 }
 
-QString ByteText(int32_t byte) { return QString::asprintf("%d (0x%02x)", byte, byte); }
-
 QString DbText(double db) { return QString::number(db, 'f', 1); }
 
-// The rig's frequency at the first poll into hz, or the link's failure printed.
-TOutcome RigFrequency(TRigLink& link, const TRigAddress& address, int64_t& hz) {
-  std::optional<int64_t> polledHz;
-  TOutcome outcome = TOutcome::Done;
-  QEventLoop wait;
-  const auto polled = QObject::connect(&link, &TRigLink::Polled, [&](const TRigPoll& poll) {
-    if (!poll.FrequencyHz)
-      PrintError(QStringLiteral("The rig did not report its frequency (RPRT %1).")
-                     .arg(poll.FrequencyError));
-    polledHz = poll.FrequencyHz;
-    if (!polledHz) outcome = TOutcome::NoFrequency;
-    wait.quit();
-  });
-  const auto state = QObject::connect(
-      &link, &TRigLink::StateChanged,
-      [&](TRigLinkState now, TRigLinkReason reason, const QString& detail) {
-        if (now != TRigLinkState::BackingOff && now != TRigLinkState::Disconnected) return;
-        PrintError(QStringLiteral("No rig at %1: %2%3.")
-                       .arg(QString::fromStdString(FormatRigAddress(address)))
-                       .arg(QString::fromUtf8(Text(reason, TLanguage::English).data()))
-                       .arg(detail.isEmpty() ? QString() : " (" + detail + ")"));
-        outcome = TOutcome::RigUnreachable;
-        wait.quit();
-      });
-  link.Start(address, DefaultPollIntervalMs);
-  wait.exec();
-  QObject::disconnect(polled);
-  QObject::disconnect(state);
-  if (outcome != TOutcome::Done) return outcome;
-  if (!polledHz) return TOutcome::RigUnreachable;  // the wait ended without a word from the link
-  hz = *polledHz;
-  return TOutcome::Done;
+QString SignalName(int signalNumber) {
+  return signalNumber == SIGINT ? QStringLiteral("SIGINT") : QStringLiteral("SIGTERM");
 }
 
-// What the search came to, on standard error, unless it found its peak.
+// What the search came to, on standard error in one line, unless it found its peak: after a
+// signal, that it was interrupted and what is on the line.
 void SayOutcome(const TResonanceSearcher& searcher, const TResonanceSearch& search,
-                TSearchOutcome outcome) {
-  if (outcome == TSearchOutcome::ClearPeak) return;
+                TSearchOutcome outcome, int signalNumber) {
+  if (outcome == TSearchOutcome::ClearPeak && signalNumber == 0) return;
   std::string sentence = Text(outcome, search, ".", TLanguage::English);
   if (outcome == TSearchOutcome::PortFailed)
     sentence = "The step was not sent: " + Text(searcher.LastPut(), TLanguage::English) +
                "; the relays stay as they are.";
-  PrintError(QString::fromStdString(sentence));
+  if (const auto& putBack = searcher.PutBack()) {
+    const std::string put = Text(*putBack, TLanguage::English);
+    sentence = outcome == TSearchOutcome::Interrupted ? put : sentence + " " + put;
+  }
+  QString line = QString::fromStdString(sentence);
+  if (signalNumber != 0) line = "Interrupted by " + SignalName(signalNumber) + ". " + line;
+  PrintError(line);
 }
 
 QJsonValue Number(std::optional<double> value) { return value ? QJsonValue(*value) : QJsonValue(); }
 
-QJsonObject ResultJson(const TResonanceSearch& search, bool clear, bool saved) {
+QJsonObject ResultJson(const TResonanceSearcher& searcher, const TResonanceSearch& search,
+                       bool clear, bool saved) {
   QJsonArray probes;
   for (const TSearchProbe& probe : search.Probes())
     probes.append(QJsonObject{{"byte", probe.Byte},
@@ -119,8 +86,10 @@ QJsonObject ResultJson(const TResonanceSearch& search, bool clear, bool saved) {
                               {"reread", probe.Reread},
                               {"reads", probe.Reads}});
   const auto peak = search.Peak();
-  const auto line = search.LineByte();
+  const auto line = searcher.LineByte();
+  const auto moved = search.MovedToHz();
   return {{"frequency_hz", static_cast<qint64>(search.FrequencyHz())},
+          {"moved_to_hz", moved ? QJsonValue(static_cast<qint64>(*moved)) : QJsonValue()},
           {"predicted_byte", search.PredictedByte()},
           {"control_byte", line ? QJsonValue(*line) : QJsonValue()},
           {"clear", clear},
@@ -132,10 +101,10 @@ QJsonObject ResultJson(const TResonanceSearch& search, bool clear, bool saved) {
           {"saved", saved}};
 }
 
-bool PrintResult(const TResonanceSearch& search) {
+bool PrintResult(const TResonanceSearcher& searcher, const TResonanceSearch& search) {
   bool printed = PrintResultLine(QStringLiteral("Frequency: %1 Hz").arg(search.FrequencyHz())) &&
                  PrintResultLine("Predicted step: " + ByteText(search.PredictedByte()));
-  if (const auto line = search.LineByte())
+  if (const auto line = searcher.LineByte())
     printed = printed && PrintResultLine("ControlByte: " + ByteText(*line));
   if (const auto peak = search.Peak(); peak && search.WindowMedianDb())
     printed = printed && PrintResultLine(QStringLiteral("Peak: %1 dB at step %2, %3 dB over the "
@@ -147,29 +116,10 @@ bool PrintResult(const TResonanceSearch& search) {
   return printed;
 }
 
-// Whether the loop has a byte at the rig's frequency; how the command ends, with the error
-// printed, when it has none.
-std::optional<TOutcome> RefusedFrequency(TLoopController& loop, int64_t hz) {
-  const TBankByte forecast = loop.ByteFor(hz);
-  if (forecast.Status() == TCommandStatus::OutOfRange) {
-    PrintError(QStringLiteral("The rig's frequency %1 Hz lies outside the limits: %2.")
-                   .arg(hz)
-                   .arg(LimitsText(loop.Parameters())));
-    return TOutcome::OutOfRange;
-  }
-  if (!forecast.Done()) {
-    PrintError(QStringLiteral("The rig's frequency %1 Hz has no step: %2.")
-                   .arg(hz)
-                   .arg(QString::fromStdString(Text(forecast, TLanguage::English))));
-    return TOutcome::CalculationFailed;
-  }
-  return std::nullopt;
-}
-
 // Runs the search to its end, each probe on standard error; how the command ends, with the
 // error printed, when it does not start.
 std::optional<TOutcome> Search(TResonanceSearcher& searcher, int64_t hz,
-                               const TSearchSettings& settings) {
+                               const TSearchSettings& settings, const TStopSignals& stops) {
   QObject::connect(&searcher, &TResonanceSearcher::Probed,
                    [](int32_t byte, double resonanceHz, double db) {
                      PrintError(QStringLiteral("probe step %1: %2 dB (resonance %3 Hz)")
@@ -178,6 +128,7 @@ std::optional<TOutcome> Search(TResonanceSearcher& searcher, int64_t hz,
                                     .arg(resonanceHz, 0, 'f', 0));
                    });
   QObject::connect(&searcher, &TResonanceSearcher::Finished, [] { QCoreApplication::exit(0); });
+  QObject::connect(&stops, &TStopSignals::Caught, &searcher, &TResonanceSearcher::Interrupt);
   if (const TBankByte started = searcher.Start(hz, settings); !started.Done()) {
     PrintError(QString::fromStdString(Text(started, TLanguage::English)) + ".");
     return started.Status() == TCommandStatus::OutOfRange ? TOutcome::OutOfRange
@@ -190,23 +141,24 @@ std::optional<TOutcome> Search(TResonanceSearcher& searcher, int64_t hz,
 // What came of the search: the outcome on standard error, a clear peak stored when --save asks,
 // the result as text on standard output or for --json as the end's result.
 TCommandEnd Conclude(const QCommandLineParser& parser, const TOptions& options,
-                     TLoopController& loop, const TResonanceSearcher& searcher, int64_t hz) {
+                     TLoopController& loop, const TResonanceSearcher& searcher, int64_t hz,
+                     const TStopSignals& stops) {
   const TResonanceSearch& search = *searcher.Record();
   const TSearchOutcome outcome = *search.Outcome();
-  SayOutcome(searcher, search, outcome);
-  TOutcome end = OutcomeOf(outcome);
-  const bool clear = outcome == TSearchOutcome::ClearPeak;
+  SayOutcome(searcher, search, outcome, stops.Received());
+  TOutcome end = stops.Received() != 0 ? TOutcome::Interrupted : OutcomeOf(outcome);
+  const bool clear = outcome == TSearchOutcome::ClearPeak && stops.Received() == 0;
   if (clear && !searcher.FoundStored().Done())
     PrintError(QString::fromStdString("The peak is not kept for later calculations: " +
                                       Text(searcher.FoundStored(), TLanguage::English) + "."));
   bool saved = false;
   if (clear && parser.isSet(options.Save)) {
-    const TCommandResult stored = loop.StoreCalibrationPoint({hz, *search.LineByte()});
+    const TCommandResult stored = loop.StoreCalibrationPoint({hz, *searcher.LineByte()});
     if (!stored.Done()) end = SettingsNotWritten(stored);
     saved = stored.Done();
   }
-  if (parser.isSet(options.Json)) return {end, ResultJson(search, clear, saved)};
-  return PrintResult(search) ? end : TOutcome::OutputFailed;
+  if (parser.isSet(options.Json)) return {end, ResultJson(searcher, search, clear, saved)};
+  return PrintResult(searcher, search) ? end : TOutcome::OutputFailed;
 }
 
 // The result of a tune that ended before its search: the rig's frequency, once it is known.
@@ -229,22 +181,24 @@ TCommandEnd RunTune(const QCommandLineParser& parser, const TOptions& options,
   const std::optional<TRigAddress> address = RigAddressOption(parser, options, path);
   if (!address) return TOutcome::Usage;
 
+  // From here on a signal ends the command in order, whatever it had moved put back.
+  const TStopSignals stops;
   TRigLink link;
   int64_t hz = 0;
-  if (const TOutcome reached = RigFrequency(link, *address, hz); reached != TOutcome::Done)
-    return {reached, {{"rig", QString::fromStdString(FormatRigAddress(*address))}}};
-  if (const QString warning = CalibrationNotUsedWarning(loop); !warning.isEmpty())
-    PrintError(warning);
-  if (const std::optional<TOutcome> refused = RefusedFrequency(loop, hz))
-    return {*refused, FrequencyResult(hz)};
+  if (const std::optional<TCommandEnd> end = AtRigFrequency(link, *address, loop, hz, &stops)) {
+    if (end->Outcome == TOutcome::Interrupted)
+      PrintError("Interrupted by " + SignalName(stops.Received()) + ". " +
+                 QString::fromStdString(Text(TPutBack{}, TLanguage::English)));
+    return *end;
+  }
   if (!OpenConfiguredPort(loop, language)) return {TOutcome::PortUnavailable, FrequencyResult(hz)};
 
   TResonanceSearcher searcher(loop, link);
-  if (const std::optional<TOutcome> refused = Search(searcher, hz, *settings))
+  if (const std::optional<TOutcome> refused = Search(searcher, hz, *settings, stops))
     return {*refused, FrequencyResult(hz)};
   link.Stop();
   loop.Release();
-  return Conclude(parser, options, loop, searcher, hz);
+  return Conclude(parser, options, loop, searcher, hz, stops);
 }
 
 }  // namespace zetl::cli

@@ -233,6 +233,7 @@ void TLoopController::StopListening(int32_t id) {
 TLineByte TLoopController::Announce(TByteSource source, const TCommandResult& result, bool sent,
                                     std::optional<int64_t> hz) {
   const TLineByte event{Parameters_.ControlByte, source, sent, result, hz};
+  if (sent) SentByte_ = event.Byte;
   // A listener may stop another from listening: each is looked up afresh.
   std::vector<int32_t> ids;
   for (const auto& [id, listener] : Listeners_) ids.push_back(id);

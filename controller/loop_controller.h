@@ -115,6 +115,7 @@ enum class TByteSource {
   Retune,     // following the transceiver
   Driver,     // another driver holding the bank
   Search,     // a probe of the resonance search, or the byte it leaves
+  Measure,    // a byte the bank's measurement holds while it sweeps, or the one it puts back
 };
 
 // One byte put on the line, whether or not it left: the bank shows it either way.
@@ -219,6 +220,8 @@ class TLoopController {
   std::optional<TTuningReadout> Readout(double powerW = DefaultTransmitterPowerW) const;
   // The frequency of the last accepted calculation.
   std::optional<int64_t> CalculatedHz() const;
+  // The byte that last left on the port, which the relays hold; none before the first.
+  std::optional<int32_t> SentByte() const { return SentByte_; }
 
   // The byte for hz, without side effects.
   TBankByte ByteFor(int64_t hz) const;
@@ -239,6 +242,16 @@ class TLoopController {
   TCommandResult StoreCalibrationPoint(TCalibrationPoint point);
   TCommandResult RemoveCalibrationPoint(int64_t frequencyHz);
   TCommandResult UseCalibration(bool inUse);
+  // The measured resonances as loaded or last written, by rising byte; the fit stands on them
+  // beside the points.
+  const std::vector<TMeasuredResonance>& MeasuredResonances() const {
+    return Calibration_.Measured;
+  }
+  // Each writes the byte's line of [Zmereno] in one locked replace and reads the calibration
+  // back, as a store of a point does: a measurement replaces the byte's earlier one. Failed, with
+  // the error, for a measurement the settings refuse (see StoreMeasuredResonance there).
+  TCommandResult StoreMeasuredResonance(const TMeasuredResonance& measured);
+  TCommandResult RemoveMeasuredResonance(int32_t byte);
 
   // Where the bytes resonate, from the best that is known at hz: the calibration while it
   // applies, else a clear peak the search found covering hz, else the model.
@@ -286,9 +299,10 @@ class TLoopController {
   std::unique_ptr<TSerial> Port_;  // empty while no port is held
   // The parameter set as the last accepted calculation left it.
   std::optional<TAntennaParameters> Accepted_;
+  std::optional<int32_t> SentByte_;
   TCalibrationSettings Calibration_;
-  // The fit of Calibration_'s points and the model inductance it was made with; none until
-  // asked for after the points changed.
+  // The fit of Calibration_'s points and measured resonances and the model inductance it was
+  // made with; none until asked for after either changed.
   mutable std::optional<TCalibrationFit> Fit_;
   mutable double FitInductanceH_ = 0;
   mutable double FitFixedCapacitanceF_ = 0;

@@ -27,14 +27,52 @@ void TLoopFollower::Start(const TFollowSettings& settings) {
 }
 
 void TLoopFollower::Start() {
+  Following_ = true;
   Policy.SetSettleTime(std::chrono::milliseconds(Settings_.SettleMs));
   Policy.ForgetReadings();
   OnlyCalculatingSaid_ = false;
   if (Loop.Parameters().AutoSend != 1) SayOnlyCalculating();
+  StartLink();
+}
+
+void TLoopFollower::Stop() {
+  if (Holds_ == 0) Link.Stop();  // said while still following
+  Following_ = false;
+  emit StatusUpdated();
+}
+
+// A link a reader holds at these very settings runs on: starting over would cut its questions.
+void TLoopFollower::StartLink() {
+  const std::pair running{Settings_.Address, Settings_.IntervalMs};
+  if (Link.State() != TRigLinkState::Disconnected && LinkStarted_ == running) return;
+  LinkStarted_ = running;
   Link.Start(Settings_.Address, Settings_.IntervalMs);
 }
 
-void TLoopFollower::Stop() { Link.Stop(); }
+void TLoopFollower::Hold() {
+  if (Holds_++ == 0 && Link.State() == TRigLinkState::Disconnected) StartLink();
+}
+
+void TLoopFollower::Release() {
+  if (--Holds_ == 0 && !Following_) Link.Stop();
+}
+
+TLinkHold::TLinkHold(TLoopFollower& follower) : Follower_(&follower) { follower.Hold(); }
+
+TLinkHold::TLinkHold(TLinkHold&& other) noexcept
+    : Follower_(std::exchange(other.Follower_, nullptr)) {}
+
+TLinkHold& TLinkHold::operator=(TLinkHold&& other) noexcept {
+  if (this != &other) {
+    if (Follower_) Follower_->Release();
+    Follower_ = std::exchange(other.Follower_, nullptr);
+  }
+  return *this;
+}
+
+TLinkHold::~TLinkHold() {
+  if (Follower_) Follower_->Release();
+}
 
 void TLoopFollower::Pause() { Paused_ = true; }
 
@@ -45,6 +83,12 @@ void TLoopFollower::Resume() {
 }
 
 void TLoopFollower::OnPolled(const TRigPoll& poll) {
+  if (!Following_) {  // the link runs for another reader: the status only
+    Status_.FrequencyHz = poll.FrequencyHz;
+    Status_.Ptt = poll.Ptt;
+    emit StatusUpdated();
+    return;
+  }
   const TRetuneDecision decision =
       Paused_ ? TRetuneDecision{} : Policy.Observe(poll, std::chrono::steady_clock::now());
   const TFollowStatus before = Status_;
@@ -120,10 +164,11 @@ void TLoopFollower::OnStateChanged(TRigLinkState state, TRigLinkReason reason,
     Status_.Ptt = TPtt::Unknown;
     FrequencyError_ = 0;
   }
-  emit Changed({.Kind = TFollowEventKind::LinkChanged,
-                .Reason = reason,
-                .Address = Settings_.Address,
-                .Detail = detail.toStdString()});
+  if (Following_)
+    emit Changed({.Kind = TFollowEventKind::LinkChanged,
+                  .Reason = reason,
+                  .Address = Settings_.Address,
+                  .Detail = detail.toStdString()});
   emit StatusUpdated();
 }
 

@@ -1,12 +1,15 @@
 // Following the transceiver: the rig link's polls go through the retune policy, and a
 // settled frequency with another byte is tuned to through the controller, which announces
 // the byte like any other. Hosts only show what happened. The link is the host's, so one
-// connection to rigctld can serve the follower and whatever else reads the rig.
+// connection to rigctld can serve the follower and whatever else reads the rig; a reader
+// beside following (a search) holds the link, which then runs at the stored address whether
+// or not following is on.
 #pragma once
 
 #include <QDateTime>
 #include <QObject>
 #include <optional>
+#include <utility>
 
 #include "follow_event.h"
 #include "follow_settings.h"
@@ -30,6 +33,22 @@ struct TFollowStatus {
   std::optional<TCommandResult> LastPortStep;  // how the last retune's port step went
 };
 
+class TLoopFollower;
+
+// A reader's hold on the follower's link; the link stops when the last goes, unless following.
+class TLinkHold {
+ public:
+  TLinkHold() = default;
+  explicit TLinkHold(TLoopFollower& follower);
+  TLinkHold(TLinkHold&& other) noexcept;
+  TLinkHold& operator=(TLinkHold&& other) noexcept;
+  ~TLinkHold();
+  explicit operator bool() const { return Follower_ != nullptr; }
+
+ private:
+  TLoopFollower* Follower_ = nullptr;
+};
+
 class TLoopFollower : public QObject {
   Q_OBJECT
 
@@ -43,7 +62,11 @@ class TLoopFollower : public QObject {
   void Start();
   void Start(const TFollowSettings& settings);
   void Stop();
-  bool Following() const { return Link.State() != TRigLinkState::Disconnected; }
+  bool Following() const { return Following_; }
+
+  // The link for a reader beside following, started at Settings()' address and interval when
+  // it is not running; the status shows the rig's frequency and PTT while it runs.
+  [[nodiscard]] TLinkHold HoldLink() { return TLinkHold(*this); }
   const TFollowSettings& Settings() const { return Settings_; }
   const TFollowStatus& Status() const { return Status_; }
 
@@ -62,6 +85,10 @@ class TLoopFollower : public QObject {
   void StatusUpdated();
 
  private:
+  friend class TLinkHold;
+  void Hold();
+  void Release();
+  void StartLink();
   void OnPolled(const TRigPoll& poll);
   void OnStateChanged(TRigLinkState state, TRigLinkReason reason, const QString& detail);
   void OnLineByte(const TLineByte& byte);
@@ -76,6 +103,10 @@ class TLoopFollower : public QObject {
   TFollowSettings Settings_;
   TFollowStatus Status_;
   bool Paused_ = false;
+  bool Following_ = false;
+  int32_t Holds_ = 0;
+  // The address and interval the link was last started with, while it runs.
+  std::optional<std::pair<TRigAddress, int32_t>> LinkStarted_;
   std::optional<int64_t> NoByteHz_;  // the frequency Status_.NoByte is about
   int32_t FrequencyError_ = 0;       // the rig's error for f at the last poll, 0 for none
   bool OnlyCalculatingSaid_ = false;

@@ -74,7 +74,8 @@ const TCalibrationFit& TLoopController::CalibrationFit() const {
                                                       : modelInductance == FitInductanceH_) &&
                          fixedCapacitanceF == FitFixedCapacitanceF_;
   if (!Fit_ || !sameModel) {
-    Fit_ = FitCalibration(Calibration_.Points, TBankPrior{modelInductance, fixedCapacitanceF});
+    Fit_ = FitCalibration(Calibration_.Points, TBankPrior{modelInductance, fixedCapacitanceF},
+                          Calibration_.Measured);
     FitInductanceH_ = modelInductance;
     FitFixedCapacitanceF_ = fixedCapacitanceF;
   }
@@ -82,9 +83,10 @@ const TCalibrationFit& TLoopController::CalibrationFit() const {
 }
 
 void TLoopController::SetCalibration(TCalibrationSettings calibration) {
-  // The fit stands on the points alone: a reload or a switch that leaves them as they were
-  // keeps it (found peaks aside), as a fit of many points takes long.
-  if (calibration.Points != Calibration_.Points) Fit_.reset();
+  // The fit stands on the points and measurements alone: a reload or a switch that leaves them
+  // as they were keeps it (found peaks aside), as a fit of many points takes long.
+  if (calibration.Points != Calibration_.Points || calibration.Measured != Calibration_.Measured)
+    Fit_.reset();
   Calibration_ = std::move(calibration);
 }
 
@@ -114,6 +116,14 @@ TCommandResult TLoopController::StoreCalibrationPoint(TCalibrationPoint point) {
 TCommandResult TLoopController::RemoveCalibrationPoint(int64_t frequencyHz) {
   return WriteCalibration(
       [&](TIniProfile& file) { zetl::RemoveCalibrationPoint(file, frequencyHz); });
+}
+
+TCommandResult TLoopController::StoreMeasuredResonance(const TMeasuredResonance& measured) {
+  return WriteCalibration([&](TIniProfile& file) { zetl::StoreMeasuredResonance(file, measured); });
+}
+
+TCommandResult TLoopController::RemoveMeasuredResonance(int32_t byte) {
+  return WriteCalibration([&](TIniProfile& file) { zetl::RemoveMeasuredResonance(file, byte); });
 }
 
 TCommandResult TLoopController::UseCalibration(bool inUse) {

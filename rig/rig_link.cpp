@@ -139,9 +139,9 @@ void TRigLink::PollNow() {
   Enqueue({"t", true, [this](std::string_view line) { return TakePtt(line); }});
 }
 
-bool TRigLink::Ask(const QByteArray& command, TReplyTaker take) {
+bool TRigLink::Ask(const QByteArray& command, TReplyTaker take, bool namesVfo) {
   if (State_ != TRigLinkState::Polling) return false;
-  Enqueue({command, true, std::move(take)});
+  Enqueue({command, namesVfo, std::move(take)});
   return true;
 }
 

@@ -44,9 +44,10 @@ class TRigLink : public QObject, private TRigSocketEvents {
 
   // Takes one reply line; false when the line breaks the protocol, which breaks the link.
   using TReplyTaker = std::function<bool(std::string_view line)>;
-  // Queues a get for the rig (rigctld's short form, such as "l STRENGTH", without the VFO,
-  // which the link adds in VFO mode) behind what is queued. Only while Polling; false else.
-  bool Ask(const QByteArray& command, TReplyTaker take);
+  // Queues a request for the rig (rigctld's short form, such as "l STRENGTH", without the VFO,
+  // which the link adds in VFO mode unless namesVfo is false: for a request that names its VFO
+  // itself, or takes none) behind what is queued. Only while Polling; false else.
+  bool Ask(const QByteArray& command, TReplyTaker take, bool namesVfo = true);
 
   TRigLinkState State() const { return State_; }
   // Whether rigctld wants the VFO named (\chk_vfo said 1): requests then carry currVFO.

@@ -1,5 +1,6 @@
 #include "rig_reply.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string_view>
 
@@ -79,6 +80,15 @@ std::optional<int32_t> ParseSetReply(std::string_view line) {
   const TLine parsed = ParseLine(line);
   if (parsed.Kind != TLine::Status) return std::nullopt;
   return static_cast<int32_t>(parsed.Value);
+}
+
+std::optional<std::string_view> ParseVfoReply(std::string_view line) {
+  const bool named =
+      !line.empty() && line.size() <= 16 && std::all_of(line.begin(), line.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+      });
+  if (!named) return std::nullopt;
+  return line;
 }
 
 std::optional<bool> ParseVfoModeReply(std::string_view line) {

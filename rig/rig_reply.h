@@ -43,6 +43,10 @@ TStrengthReply ParseStrengthReply(std::string_view line);
 // otherwise. nullopt: broken (a value where a status is due, too).
 std::optional<int32_t> ParseSetReply(std::string_view line);
 
+// The reply to v (get_vfo): the VFO's name as rigctld spells it ("VFOA", "Main"), letters
+// and digits only. nullopt: broken (an error reply too: a rig in VFO mode knows its VFO).
+std::optional<std::string_view> ParseVfoReply(std::string_view line);
+
 // The reply to \chk_vfo: 1 when every request must name its VFO, 0 when not; older rigctld
 // put "CHKVFO " in front. A server that does not know the command answers with an error and
 // has no such mode. nullopt: broken.

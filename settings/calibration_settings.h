@@ -4,6 +4,9 @@
 // one key at a time; lines the program cannot read are reported and left as they are.
 // Beside it, section [Nalezeno]: the clear peaks the resonance search found, in the same form
 // ("7100000=78": byte 78 was the loudest at 7.1 MHz), written when a search ends on one.
+// And section [Zmereno]: the resonances a receiver sweep measured, one key per byte, the
+// resonance and its uncertainty (one standard deviation) in whole hertz ("78=7012345 250");
+// a later measurement of a byte replaces its line.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +23,7 @@ namespace zetl {
 inline constexpr std::string_view CalibrationSection = "Kalibrace";
 inline constexpr std::string_view CalibrationInUseKey = "Pouzit";
 inline constexpr std::string_view FoundSection = "Nalezeno";
+inline constexpr std::string_view MeasuredSection = "Zmereno";
 // A peak found within this fraction of another's frequency replaces it: the later search knows
 // the loop as it is now.
 inline constexpr double FoundReplacesWithin = 0.002;
@@ -35,6 +39,11 @@ struct TCalibrationSettings {
   // The search's clear peaks, by rising frequency, and the keys of [Nalezeno] that are none.
   std::vector<TFoundResonance> Found;
   std::vector<std::string> FoundInvalidEntries;
+  // The measured resonances by rising byte, and the keys of [Zmereno] that are none: a key that
+  // is no byte 0..255 in plain digits, a value that is not two whole positive numbers of hertz
+  // with one space between; then the whole lines no read sees, as in [Kalibrace].
+  std::vector<TMeasuredResonance> Measured;
+  std::vector<std::string> MeasuredInvalidEntries;
 };
 
 // Reads the section; never writes.
@@ -50,5 +59,11 @@ void SetCalibrationInUse(TIniProfile& IniFile, bool inUse);
 // Writes a found peak, deleting the peaks it replaces (FoundReplacesWithin); raises as
 // StoreCalibrationPoint does.
 void StoreFoundResonance(TIniProfile& IniFile, TFoundResonance found);
+// Writes a measured resonance in whole hertz, its uncertainty at least 1 Hz, replacing the
+// byte's line; raises Exception, writing nothing, for a byte outside 0..255, a frequency that
+// that rounds to no positive whole hertz or an uncertainty that is not positive, or either not
+// finite.
+void StoreMeasuredResonance(TIniProfile& IniFile, TMeasuredResonance measured);
+void RemoveMeasuredResonance(TIniProfile& IniFile, int32_t byte);
 
 }  // namespace zetl

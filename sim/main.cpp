@@ -78,6 +78,7 @@ constexpr const char* Usage =
     "  --frequency HZ            the rig's frequency at start; F changes it (7000000)\n"
     "  --no-smeter               l STRENGTH answers RPRT -11\n"
     "  --no-ptt                  t and T answer RPRT -11\n"
+    "  --vfo                     as rigctld --vfo: requests name their VFO (currVFO or VFOA)\n"
     "\n"
     "To drive it from ZETL, put COM2=/tmp/zetl-sim (with --tcp 3001: COM2=tcp://127.0.0.1:3001)\n"
     "in the [Zarizeni] section of nastaveni.ini, keep Port=2 in [PORT], and press Calculate.\n";
@@ -205,6 +206,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     } else if (option == "--no-smeter" || option == "--no-ptt") {
       (option == "--no-smeter" ? options.Rig.HasSmeter : options.Rig.HasPtt) = false;
       options.RigOptionGiven = true;
+    } else if (option == "--vfo") {
+      options.Rig.VfoMode = options.RigOptionGiven = true;
     } else if (option.starts_with("--") && i + 1 < argc) {
       if (!ParseRigValue(option, argv[++i], options)) return false;
       options.RigOptionGiven = true;

@@ -59,9 +59,17 @@ RigAnswer SimulatedRig::Answer(std::string_view request, double nowMs) {
   if (!request.empty() && request.back() == '\r') request.remove_suffix(1);
   const size_t space = request.find(' ');
   const std::string_view command = ShortName(request.substr(0, space));
-  const std::string_view argument =
+  std::string_view argument =
       space == std::string_view::npos ? std::string_view{} : request.substr(space + 1);
-  if (command == "\\chk_vfo") return Reply("0\n");
+  std::string_view vfo;
+  if (Options_.VfoMode && (command == "f" || command == "F" || command == "t" || command == "T" ||
+                           command == "l" || command == "m" || command == "s")) {
+    const size_t end = argument.find(' ');
+    vfo = argument.substr(0, end);
+    argument = end == std::string_view::npos ? std::string_view{} : argument.substr(end + 1);
+    if (vfo != "currVFO" && vfo != "VFOA") return Reply(InvalidArgument);
+  }
+  if (command == "\\chk_vfo") return Reply(Options_.VfoMode ? "1\n" : "0\n");
   if (command == "\\dump_state") return Reply(DumpState);
   if (command == "\\get_powerstat") return Reply("1\n");
   if (command == "v") return Reply("VFOA\n");
@@ -69,7 +77,12 @@ RigAnswer SimulatedRig::Answer(std::string_view request, double nowMs) {
   if (command == "m") return Reply("USB\n2400\n");
   if (command == "q" || command == "Q") return {"", true, {}};
   if (command == "f") return Reply(std::to_string(FrequencyHz()) + "\n");
-  if (command == "F") return SetFrequency(argument, nowMs);
+  if (command == "F") {
+    RigAnswer answer = SetFrequency(argument, nowMs);
+    // A set that names the VFO itself, as one that puts a frequency back does.
+    if (vfo == "VFOA" && !answer.Events.empty()) answer.Events.push_back("rig set on VFOA");
+    return answer;
+  }
   if (command == "t")
     return Reply(Options_.HasPtt ? (Transmitting_ ? "1\n" : "0\n") : NotAvailable);
   if (command == "T") return SetPtt(argument);

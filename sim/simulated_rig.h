@@ -16,6 +16,9 @@ struct RigOptions {
   bool HasSmeter = true;  // false: "l STRENGTH" answers RPRT -11
   bool HasPtt = true;     // false: t and T answer RPRT -11
   double AnswerMs = 0;    // how long the rig takes to answer "l STRENGTH"
+  // As rigctld --vfo: \chk_vfo answers 1, and every request but v names its VFO right after
+  // the command word (currVFO or VFOA, the rig's only one).
+  bool VfoMode = false;
 };
 
 struct RigAnswer {

@@ -19,6 +19,18 @@
         <source>Odchylka v krocích</source>
         <translation>Residual in steps</translation>
     </message>
+    <message>
+        <source>bod</source>
+        <translation>point</translation>
+    </message>
+    <message>
+        <source>změřeno</source>
+        <translation>measured</translation>
+    </message>
+    <message>
+        <source>Druh</source>
+        <translation>Kind</translation>
+    </message>
 </context>
 <context>
     <name>TFORM1</name>
@@ -293,6 +305,96 @@
     </message>
 </context>
 <context>
+    <name>TMeasureGroup</name>
+    <message>
+        <source>Měření banky</source>
+        <translation>Bank measurement</translation>
+    </message>
+    <message>
+        <source>Změřit banku</source>
+        <translation>Measure the bank</translation>
+    </message>
+    <message>
+        <source>Změří rezonance kroků v mezích kmitočtu podle šumu pásma v přijímači a uloží je.</source>
+        <translation>Measures the resonances of the steps within the frequency limits from the band noise in the receiver, and stores them.</translation>
+    </message>
+    <message>
+        <source>Zastavit</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>Měřím banku: %1…</source>
+        <translation>Measuring the bank: %1…</translation>
+    </message>
+    <message>
+        <source>Transceiver vysílá: měření skončilo, po přechodu na příjem se vrátí kmitočet a krok.</source>
+        <translation>The rig transmits: the measurement has stopped; the frequency and the byte go back once it receives.</translation>
+    </message>
+    <message>
+        <source>změřeno %1, vynecháno %2</source>
+        <translation>%1 measured, %2 skipped</translation>
+    </message>
+    <message>
+        <source>Zapněte sledování transceiveru: měření čte jeho kmitočet, PTT a S-metr.</source>
+        <translation>Switch on following the rig: the measurement reads its frequency, PTT and S-meter.</translation>
+    </message>
+    <message>
+        <source>Hledání rezonance běží: banka se neměří.</source>
+        <translation>A resonance search is running: the bank is not measured.</translation>
+    </message>
+    <message>
+        <source>Měřím banku…</source>
+        <translation>Measuring the bank…</translation>
+    </message>
+</context>
+<context>
+    <name>TRigMoveGroup</name>
+    <message>
+        <source>podle kalibrace</source>
+        <translation>from the calibration</translation>
+    </message>
+    <message>
+        <source>podle rezonance nalezené hledáním</source>
+        <translation>from the resonance the search found</translation>
+    </message>
+    <message>
+        <source>podle modelu smyčky</source>
+        <translation>from the loop&apos;s model</translation>
+    </message>
+    <message>
+        <source>Transceiver</source>
+        <translation>Transceiver</translation>
+    </message>
+    <message>
+        <source>Transceiver na rezonanci</source>
+        <translation>Rig to resonance</translation>
+    </message>
+    <message>
+        <source>Přeladí transceiver na rezonanci kroku, který je na lince (CW, SSB).</source>
+        <translation>Tunes the rig to the resonance of the step on the line (CW, SSB).</translation>
+    </message>
+    <message>
+        <source>Na lince zatím není žádný krok: nejdřív ho pošlete procesoru.</source>
+        <translation>No step is on the line yet: send one to the processor first.</translation>
+    </message>
+    <message>
+        <source>Transceiver není připojen.</source>
+        <translation>The rig is not linked.</translation>
+    </message>
+    <message>
+        <source>Přelaďuji transceiver na %1…</source>
+        <translation>Tuning the rig to %1…</translation>
+    </message>
+    <message>
+        <source>Transceiver přeladěn na %1: rezonance kroku %2 %3.</source>
+        <translation>The rig is on %1: the resonance of step %2 %3.</translation>
+    </message>
+    <message>
+        <source>Hledání rezonance běží: transceiver zůstává, kde je.</source>
+        <translation>A resonance search is running: the rig stays where it is.</translation>
+    </message>
+</context>
+<context>
     <name>TSearchGroup</name>
     <message>
         <source>Hledání rezonance</source>
@@ -311,10 +413,6 @@
         <translation>Find the resonance after a retune</translation>
     </message>
     <message>
-        <source>Zapněte sledování transceiveru: hledání čte jeho kmitočet, PTT a S-metr.</source>
-        <translation>Switch on following the transceiver: the search reads its frequency, PTT and S-meter.</translation>
-    </message>
-    <message>
         <source>Transceiver vysílá: hledání skončilo, po přechodu na příjem se vrátí předpovězený krok.</source>
         <translation>The transceiver is transmitting: the search has stopped; the predicted step returns once it receives.</translation>
     </message>
@@ -329,6 +427,14 @@
     <message>
         <source>%1=%2 v [Hledani] není celé číslo od %3 do %4, hledání proto použije %5.</source>
         <translation>%1=%2 in [Hledani] is not a whole number from %3 to %4, so the search uses %5.</translation>
+    </message>
+    <message>
+        <source>Čtu kmitočet transceiveru (rigctld %1)…</source>
+        <translation>Reading the transceiver&apos;s frequency (rigctld %1)…</translation>
+    </message>
+    <message>
+        <source>Transceiver nelze číst (rigctld %1): %2.</source>
+        <translation>The transceiver cannot be read (rigctld %1): %2.</translation>
     </message>
 </context>
 <context>
@@ -431,16 +537,16 @@
         <translation>The calibration cannot be used: </translation>
     </message>
     <message>
-        <source>Nečitelné řádky v [Kalibrace] (ponechány): </source>
-        <translation>Unreadable lines in [Kalibrace] (kept): </translation>
-    </message>
-    <message>
         <source>Kalibrace je zapnutá, ale nelze ji použít; krok se počítá z modelu.</source>
         <translation>The calibration is switched on but cannot be used; the step comes from the model.</translation>
     </message>
     <message>
         <source>: kalibrovaný krok %1 se liší od kroku modelu %2</source>
         <translation>: the calibrated step %1 differs from the model&apos;s %2</translation>
+    </message>
+    <message>
+        <source>Nečitelné řádky v %1 (ponechány): </source>
+        <translation>Unreadable lines in %1 (kept): </translation>
     </message>
 </context>
 </TS>

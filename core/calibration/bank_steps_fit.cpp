@@ -17,9 +17,21 @@ constexpr double pF = 1e-12;
 constexpr double PointDeviationPF = 2 / std::numbers::sqrt3;
 constexpr double StepPF = BankStepF / pF;
 
-double Capacitance(const TCalibrationPoint& point, double inductanceH) {
-  const double w = 2 * std::numbers::pi * static_cast<double>(point.FrequencyHz);
+// Below this a measurement's deviation only makes the normal equations ill-conditioned: the byte
+// is chosen to a fraction of a step, and the sum of steps models a real bank no closer.
+constexpr double LeastMeasuredDeviationPF = 1e-3;
+
+double Capacitance(const TBankObservation& observation, double inductanceH) {
+  const double w = 2 * std::numbers::pi * observation.FrequencyHz;
   return 1 / (w * w * inductanceH);
+}
+
+// The standard deviation of an observation's capacitance z, in picofarads: half a step of play
+// for a point; for a measurement, as z = 1 / (w^2 L) moves by 2 df / f of itself.
+double DeviationPF(const TBankObservation& observation, double capacitancePF) {
+  if (!observation.Measured()) return PointDeviationPF;
+  return std::max(LeastMeasuredDeviationPF,
+                  2 * capacitancePF * observation.UncertaintyHz / observation.FrequencyHz);
 }
 
 // The row of the model for a byte: the fixed capacitance, then its bits.
@@ -116,12 +128,64 @@ std::optional<TPrior> PriorOf(const TBankPrior& bank) {
 
 }  // namespace
 
-// The points fix only the products L C and L c_k: any L fits them as well as any other with the
-// capacitances scaled to match. So the fit is linear: in the model's L, the capacitances z = 1 /
-// (w^2 L) = C + sum b_k c_k by weighted least squares beside the prior, one 9 x 9 system of
-// normal equations. L is then the one that puts the steps nearest their nominal values, each
+double ObservationDeviationF(const TBankObservation& observation, double inductanceH) {
+  return DeviationPF(observation, Capacitance(observation, inductanceH) / pF) * pF;
+}
+
+std::vector<TBankObservation> Observations(std::span<const TCalibrationPoint> points,
+                                           std::span<const TMeasuredResonance> measured) {
+  std::vector<TBankObservation> observations;
+  observations.reserve(points.size() + measured.size());
+  for (const TCalibrationPoint& point : points)
+    observations.push_back({point.Byte, static_cast<double>(point.FrequencyHz), 0});
+  for (const TMeasuredResonance& resonance : measured)
+    observations.push_back({resonance.Byte, resonance.FrequencyHz, resonance.UncertaintyHz});
+  return observations;
+}
+
+namespace {
+
+void AddObservation(TMatrix& normal, TVector& right, const std::array<double, N>& row,
+                    double weight, double capacitancePF) {
+  for (int32_t i = 0; i < N; ++i) {
+    if (row[i] == 0) continue;
+    right[i] += weight * capacitancePF;
+    for (int32_t j = 0; j < N; ++j) normal[i * N + j] += weight * row[j];
+  }
+}
+
+double Dot(const std::array<double, N>& a, const TVector& b) {
+  double sum = 0;
+  for (int32_t i = 0; i < N; ++i) sum += a[i] * b[i];
+  return sum;
+}
+
+struct TAgainstOthers {
+  double OffPF = 0;
+  double DeviationPF = 0;
+};
+
+// A measurement against the fit to the others: the normal equations without it.
+std::optional<TAgainstOthers> AgainstOthers(TMatrix normal, TVector right,
+                                            const std::array<double, N>& row, double weight,
+                                            double capacitancePF) {
+  AddObservation(normal, right, row, -weight, capacitancePF);
+  if (!Cholesky(normal)) return std::nullopt;
+  const double predictedPF = Dot(row, CholeskySolve(normal, right));
+  TVector rowVector{};
+  std::copy(row.begin(), row.end(), rowVector.begin());
+  const double variancePF2 = Dot(row, CholeskySolve(normal, rowVector));
+  return TAgainstOthers{capacitancePF - predictedPF, std::sqrt(1 / weight + variancePF2)};
+}
+
+}  // namespace
+
+// The observations fix only the products L C and L c_k: any L fits them as well as any other
+// with the capacitances scaled to match. So the fit is linear: in the model's L, the capacitances
+// z = 1 / (w^2 L) = C + sum b_k c_k by weighted least squares beside the prior, one 9 x 9 system
+// of normal equations. L is then the one that puts the steps nearest their nominal values, each
 // weighed by its tolerance.
-std::optional<TBankStepsFit> FitBankSteps(std::span<const TCalibrationPoint> points,
+std::optional<TBankStepsFit> FitBankSteps(std::span<const TBankObservation> observations,
                                           const TBankPrior& bank) {
   const double modelInductanceH = bank.InductanceH;
   if (!(modelInductanceH > 0) || !std::isfinite(modelInductanceH)) return std::nullopt;
@@ -131,18 +195,26 @@ std::optional<TBankStepsFit> FitBankSteps(std::span<const TCalibrationPoint> poi
   TVector right{};
   for (int32_t i = 0; i < N; ++i)
     for (int32_t j = 0; j < N; ++j) right[i] += prior->Precision[i * N + j] * prior->Mean[j];
-  constexpr double pointWeight = 1 / (PointDeviationPF * PointDeviationPF);
-  for (const TCalibrationPoint& point : points) {
-    const std::array<double, N> row = Row(point.Byte);
-    const double z = Capacitance(point, modelInductanceH) / pF;
-    for (int32_t i = 0; i < N; ++i) {
-      if (row[i] == 0) continue;
-      right[i] += pointWeight * z;
-      for (int32_t j = 0; j < N; ++j) normal[i * N + j] += pointWeight * row[j];
-    }
+  // The measurements are judged against the other measurements and the model alone: where the
+  // points, far coarser, disagree with them, the points are at fault.
+  TMatrix measuredNormal = normal;
+  TVector measuredRight = right;
+  std::vector<double> capacitancePF;
+  std::vector<double> weight;
+  capacitancePF.reserve(observations.size());
+  weight.reserve(observations.size());
+  for (const TBankObservation& observation : observations) {
+    const double z = Capacitance(observation, modelInductanceH) / pF;
+    const double deviation = DeviationPF(observation, z);
+    capacitancePF.push_back(z);
+    weight.push_back(1 / (deviation * deviation));
+    AddObservation(normal, right, Row(observation.Byte), weight.back(), z);
+    if (observation.Measured())
+      AddObservation(measuredNormal, measuredRight, Row(observation.Byte), weight.back(), z);
   }
-  if (!Cholesky(normal)) return std::nullopt;
-  const TVector x = CholeskySolve(normal, right);
+  TMatrix factor = normal;
+  if (!Cholesky(factor)) return std::nullopt;
+  const TVector x = CholeskySolve(factor, right);
 
   double weighedProducts = 0;
   double weighedSquares = 0;
@@ -163,16 +235,22 @@ std::optional<TBankStepsFit> FitBankSteps(std::span<const TCalibrationPoint> poi
   for (int32_t column = 0; column < N; ++column) {
     TVector unit{};
     unit[column] = 1;
-    const TVector inverse = CholeskySolve(normal, unit);
+    const TVector inverse = CholeskySolve(factor, unit);
     for (int32_t row = 0; row < N; ++row)
       fit.CovarianceF2[row * N + column] = inverse[row] * scale * scale * pF * pF;
   }
-  fit.ResidualF.reserve(points.size());
-  for (const TCalibrationPoint& point : points) {
-    const std::array<double, N> row = Row(point.Byte);
-    double modelPF = 0;
-    for (int32_t i = 0; i < N; ++i) modelPF += row[i] * x[i];
-    fit.ResidualF.push_back((Capacitance(point, modelInductanceH) / pF - modelPF) * scale * pF);
+  fit.ResidualF.reserve(observations.size());
+  fit.AgainstOthersF.assign(observations.size(), 0);
+  fit.AgainstOthersDeviationF.assign(observations.size(), 0);
+  for (size_t i = 0; i < observations.size(); ++i) {
+    const std::array<double, N> row = Row(observations[i].Byte);
+    fit.ResidualF.push_back((capacitancePF[i] - Dot(row, x)) * scale * pF);
+    if (!observations[i].Measured()) continue;
+    const std::optional<TAgainstOthers> against =
+        AgainstOthers(measuredNormal, measuredRight, row, weight[i], capacitancePF[i]);
+    if (!against) return std::nullopt;
+    fit.AgainstOthersF[i] = against->OffPF * scale * pF;
+    fit.AgainstOthersDeviationF[i] = against->DeviationPF * scale * pF;
   }
   return fit;
 }
@@ -226,7 +304,7 @@ struct TOnByte {
 class TContradictionCounts {
  public:
   TContradictionCounts(std::span<const double> capacitancePF,
-                       std::span<const TCalibrationPoint> points)
+                       std::span<const TBankObservation> points)
       : Points_(points), Counts_(points.size(), 0), LeftOut_(points.size(), false) {
     for (size_t i = 0; i < points.size(); ++i)
       OnByte_[points[i].Byte].push_back({capacitancePF[i], i});
@@ -288,7 +366,7 @@ class TContradictionCounts {
     if (point != leftOut && !LeftOut_[point]) --Counts_[point];
   }
 
-  std::span<const TCalibrationPoint> Points_;
+  std::span<const TBankObservation> Points_;
   std::array<std::vector<TOnByte>, HighestControlByte + 1> OnByte_;
   std::vector<int32_t> Counts_;
   std::vector<bool> LeftOut_;
@@ -296,11 +374,11 @@ class TContradictionCounts {
 
 }  // namespace
 
-std::vector<bool> ContradictingPoints(std::span<const TCalibrationPoint> points,
+std::vector<bool> ContradictingPoints(std::span<const TBankObservation> points,
                                       double inductanceH) {
   std::vector<double> capacitancePF;
   capacitancePF.reserve(points.size());
-  for (const TCalibrationPoint& point : points)
+  for (const TBankObservation& point : points)
     capacitancePF.push_back(Capacitance(point, inductanceH) / pF);
   // The point that contradicts the most others is the one at fault, not each of the others it
   // contradicts; those it leaves agreeing stay in. Of points that contradict as many, the one
@@ -315,7 +393,7 @@ std::vector<bool> ContradictingPoints(std::span<const TCalibrationPoint> points,
     const int32_t most = count.empty() ? 0 : *std::max_element(count.begin(), count.end());
     if (most == 0) return counts.LeftOut();
     if (round < FittedRounds) {
-      std::vector<TCalibrationPoint> in;
+      std::vector<TBankObservation> in;
       std::vector<size_t> index;
       for (size_t i = 0; i < points.size(); ++i)
         if (!counts.LeftOut()[i]) {

@@ -26,20 +26,25 @@ double ResonanceProduct(double frequencyHz) {
   return 1 / (FourPiSquared * frequencyHz * frequencyHz);
 }
 
-// The line's coordinates of a point: x the bank's capacitance, y the resonance product.
-double X(const TCalibrationPoint& point) { return point.Byte * BankStepF; }
-double Y(const TCalibrationPoint& point) {
-  return ResonanceProduct(static_cast<double>(point.FrequencyHz));
-}
+// The line's coordinates of an observation: x the bank's capacitance, y the resonance product.
+double X(const TBankObservation& observation) { return observation.Byte * BankStepF; }
+double Y(const TBankObservation& observation) { return ResonanceProduct(observation.FrequencyHz); }
 
+bool InByteRange(int32_t byte) { return byte >= 0 && byte <= HighestControlByte; }
 bool IsMeasurable(const TCalibrationPoint& point) {
-  return point.FrequencyHz > 0 && point.Byte >= 0 && point.Byte <= HighestControlByte;
+  return point.FrequencyHz > 0 && InByteRange(point.Byte);
+}
+bool IsMeasurable(const TMeasuredResonance& resonance) {
+  return resonance.FrequencyHz > 0 && std::isfinite(resonance.FrequencyHz) &&
+         resonance.UncertaintyHz > 0 && std::isfinite(resonance.UncertaintyHz) &&
+         InByteRange(resonance.Byte);
 }
 
-double Mean(std::span<const TCalibrationPoint> points, double (*value)(const TCalibrationPoint&)) {
+double Mean(std::span<const TBankObservation> observations,
+            double (*value)(const TBankObservation&)) {
   double mean = 0;
-  for (const TCalibrationPoint& point : points) {
-    mean += value(point) / static_cast<double>(points.size());
+  for (const TBankObservation& observation : observations) {
+    mean += value(observation) / static_cast<double>(observations.size());
   }
   return mean;
 }
@@ -50,55 +55,70 @@ struct TLine {
 };
 
 // Summed about the means, so that nothing cancels.
-TLine LeastSquaresLine(std::span<const TCalibrationPoint> points) {
-  const double meanX = Mean(points, X);
-  const double meanY = Mean(points, Y);
+TLine LeastSquaresLine(std::span<const TBankObservation> observations) {
+  const double meanX = Mean(observations, X);
+  const double meanY = Mean(observations, Y);
   double sxx = 0;
   double sxy = 0;
-  for (const TCalibrationPoint& point : points) {
-    const double dx = X(point) - meanX;
+  for (const TBankObservation& observation : observations) {
+    const double dx = X(observation) - meanX;
     sxx += dx * dx;
-    sxy += dx * (Y(point) - meanY);
+    sxy += dx * (Y(observation) - meanY);
   }
   const double slope = sxy / sxx;
   return {slope, meanY - slope * meanX};
 }
 
-// The fit's error over the points; nothing when a point's byte has no real resonance.
-std::optional<double> RmsErrorHz(std::span<const TCalibrationPoint> points,
+// The fit's error over the observations; nothing when a byte has no real resonance.
+std::optional<double> RmsErrorHz(std::span<const TBankObservation> observations,
                                  const TCalibrationFit& fit) {
   double sumOfSquares = 0;
-  for (const TCalibrationPoint& point : points) {
+  for (const TBankObservation& observation : observations) {
     const std::optional<double> f =
-        BankResonanceHz(fit.InductanceH, fit.FixedCapacitanceF, point.Byte, fit.StepsF);
+        BankResonanceHz(fit.InductanceH, fit.FixedCapacitanceF, observation.Byte, fit.StepsF);
     if (!f) return std::nullopt;
-    const double error = *f - static_cast<double>(point.FrequencyHz);
+    const double error = *f - observation.FrequencyHz;
     sumOfSquares += error * error;
   }
-  const double rms = std::sqrt(sumOfSquares / static_cast<double>(points.size()));
+  const double rms = std::sqrt(sumOfSquares / static_cast<double>(observations.size()));
   if (!std::isfinite(rms)) return std::nullopt;
   return rms;
 }
 
-TCalibrationFit Refused(TProblem problem, std::vector<TPointProblem> pointProblems = {}) {
+// Each kind's problems apart, each list empty unless one of its kind is at fault.
+void SetProblems(TCalibrationFit& fit, const std::vector<TPointProblem>& problems,
+                 size_t pointCount) {
+  const auto split = [&](size_t from, size_t to) {
+    const auto begin = problems.begin() + static_cast<std::ptrdiff_t>(from);
+    const auto end = problems.begin() + static_cast<std::ptrdiff_t>(to);
+    const bool atFault =
+        std::any_of(begin, end, [](TPointProblem p) { return p != TPointProblem::None; });
+    return atFault ? std::vector<TPointProblem>(begin, end) : std::vector<TPointProblem>{};
+  };
+  fit.PointProblems = split(0, pointCount);
+  fit.MeasuredProblems = split(pointCount, problems.size());
+}
+
+TCalibrationFit Refused(TProblem problem, const std::vector<TPointProblem>& problems = {},
+                        size_t pointCount = 0) {
   TCalibrationFit fit;
   fit.Problem = problem;
-  fit.PointProblems = std::move(pointProblems);
+  SetProblems(fit, problems, pointCount);
   return fit;
 }
 
-// Today's line: least squares through the points, or the model's slope through one byte.
-TCalibrationFit FitLine(std::span<const TCalibrationPoint> points, double modelInductanceH) {
-  const int32_t firstByte = points.front().Byte;
-  const bool oneByte = std::all_of(points.begin(), points.end(),
-                                   [&](const TCalibrationPoint& p) { return p.Byte == firstByte; });
+// Today's line: least squares through the observations, or the model's slope through one byte.
+TCalibrationFit FitLine(std::span<const TBankObservation> observations, double modelInductanceH) {
+  const int32_t firstByte = observations.front().Byte;
+  const bool oneByte = std::all_of(observations.begin(), observations.end(),
+                                   [&](const TBankObservation& o) { return o.Byte == firstByte; });
   TCalibrationFit fit;
   fit.Problem = TProblem::None;
   fit.InductanceH = modelInductanceH;
   if (oneByte) {
-    fit.FixedCapacitanceF = Mean(points, Y) / fit.InductanceH - X(points.front());
+    fit.FixedCapacitanceF = Mean(observations, Y) / fit.InductanceH - X(observations.front());
   } else {
-    const TLine line = LeastSquaresLine(points);
+    const TLine line = LeastSquaresLine(observations);
     if (std::isnan(line.Slope)) return Refused(TProblem::Degenerate);
     if (line.Slope <= 0) return Refused(TProblem::Contradicting);
     fit.InductanceH = line.Slope;
@@ -108,15 +128,16 @@ TCalibrationFit FitLine(std::span<const TCalibrationPoint> points, double modelI
       !std::isfinite(fit.FixedCapacitanceF)) {
     return Refused(TProblem::Degenerate);
   }
+  if (!RmsErrorHz(observations, fit)) return Refused(TProblem::Degenerate);
   return fit;
 }
 
-// The points in that are not marked.
-std::vector<TCalibrationPoint> Kept(std::span<const TCalibrationPoint> points,
-                                    const std::vector<TPointProblem>& problems) {
-  std::vector<TCalibrationPoint> kept;
-  for (size_t i = 0; i < points.size(); ++i)
-    if (problems[i] == TPointProblem::None) kept.push_back(points[i]);
+// The observations that are not marked.
+std::vector<TBankObservation> Kept(std::span<const TBankObservation> observations,
+                                   const std::vector<TPointProblem>& problems) {
+  std::vector<TBankObservation> kept;
+  for (size_t i = 0; i < observations.size(); ++i)
+    if (problems[i] == TPointProblem::None) kept.push_back(observations[i]);
   return kept;
 }
 
@@ -130,29 +151,42 @@ TCalibrationFit OfSteps(const TBankStepsFit& steps) {
   return fit;
 }
 
-// The steps fitted to the points not marked; from three points on, each round leaves out the
-// point the fit leaves furthest off, since that one bends the fit toward itself and so puts good
-// points off too. After a few rounds whatever is still off goes at once. None when no positive
-// steps fit.
-std::optional<TCalibrationFit> FitStepsLeavingOutFarOff(std::span<const TCalibrationPoint> points,
-                                                        const TBankPrior& prior,
-                                                        std::vector<TPointProblem>& problems) {
+// A measured resonance whose byte the others' fit puts this many of their joint standard
+// deviations from it, and further than this, was no resonance of that byte: a sweep that caught
+// an interferer, or the wrong byte on the line. The floor spares a bank whose steps add not
+// quite as a sum does, which the sweep's precision alone would not forgive.
+constexpr double MeasuredFarOffDeviations = 4;
+constexpr double MeasuredFarOffF = BankStepF / 4;
+
+// How far beyond being far off an observation lies: it is where this exceeds 1.
+double FarOffness(const TBankObservation& observation, const TBankStepsFit& steps, size_t i) {
+  if (!observation.Measured()) return std::fabs(steps.ResidualF[i]) / (FarOffSteps * BankStepF);
+  const double off = std::fabs(steps.AgainstOthersF[i]);
+  return std::min(off / (MeasuredFarOffDeviations * steps.AgainstOthersDeviationF[i]),
+                  off / MeasuredFarOffF);
+}
+
+// The steps fitted to the observations not marked; from three on, each round leaves out the one
+// furthest off, since that one bends the fit toward itself and so puts good ones off too. After
+// a few rounds whatever is still off goes at once. None when no positive steps fit.
+std::optional<TCalibrationFit> FitStepsLeavingOutFarOff(
+    std::span<const TBankObservation> observations, const TBankPrior& prior,
+    std::vector<TPointProblem>& problems) {
   constexpr int32_t Rounds = 16;
   for (int32_t round = 0;; ++round) {
-    const std::vector<TCalibrationPoint> kept = Kept(points, problems);
+    const std::vector<TBankObservation> kept = Kept(observations, problems);
     const std::optional<TBankStepsFit> steps = FitBankSteps(kept, prior);
     if (!steps) return std::nullopt;
-    size_t worst = 0;
-    for (size_t i = 1; i < kept.size(); ++i)
-      if (std::fabs(steps->ResidualF[i]) > std::fabs(steps->ResidualF[worst])) worst = i;
-    if (kept.size() < 3 || !(std::fabs(steps->ResidualF[worst]) > FarOffSteps * BankStepF))
-      return OfSteps(*steps);
-    // Back from the kept points' order to all points'.
-    for (size_t i = 0, k = 0; i < points.size(); ++i) {
+    std::vector<double> offness;
+    offness.reserve(kept.size());
+    for (size_t i = 0; i < kept.size(); ++i) offness.push_back(FarOffness(kept[i], *steps, i));
+    const size_t worst =
+        static_cast<size_t>(std::max_element(offness.begin(), offness.end()) - offness.begin());
+    if (kept.size() < 3 || !(offness[worst] > 1)) return OfSteps(*steps);
+    // Back from the kept observations' order to all observations'.
+    for (size_t i = 0, k = 0; i < observations.size(); ++i) {
       if (problems[i] != TPointProblem::None) continue;
-      if (k == worst ||
-          (round == Rounds && std::fabs(steps->ResidualF[k]) > FarOffSteps * BankStepF))
-        problems[i] = TPointProblem::FarOff;
+      if (k == worst || (round == Rounds && offness[k] > 1)) problems[i] = TPointProblem::FarOff;
       ++k;
     }
   }
@@ -172,77 +206,111 @@ std::optional<TCalibrationFit::TCaution> CautionFor(const TCalibrationFit& fit,
   return std::nullopt;
 }
 
-// The model's loop with its fixed capacitance moved by the mean capacitance the points say it
-// lacks; where that leaves no real loop, its inductance scaled so that the points' band still
-// resonates where they say; the model itself where neither is real.
-TCalibrationFit NearTheModel(std::span<const TCalibrationPoint> points, const TBankPrior& prior,
-                             TCalibrationFit::TCaution caution) {
+// The model's loop with its fixed capacitance moved by the weighed mean capacitance the
+// observations say it lacks; where that leaves no real loop, its inductance scaled so that their
+// band still resonates where they say; the model itself where neither is real.
+TCalibrationFit NearTheModel(std::span<const TBankObservation> observations,
+                             const TBankPrior& prior, TCalibrationFit::TCaution caution) {
   TCalibrationFit fit;
   fit.Problem = TProblem::None;
   fit.Caution = caution;
   fit.InductanceH = prior.InductanceH;
   fit.StepsF = NominalSteps();
   const double modelFixedF = prior.FixedCapacitanceF.value_or(0);
+  // Each weighed by its play, so that measurements outweigh points here too.
+  std::vector<double> weight;
+  double weights = 0;
+  for (const TBankObservation& observation : observations) {
+    const double deviation = ObservationDeviationF(observation, prior.InductanceH) / BankStepF;
+    weight.push_back(1 / (deviation * deviation));
+    weights += weight.back();
+  }
   double meanLackF = 0;
-  for (const TCalibrationPoint& point : points)
-    meanLackF += (Y(point) / prior.InductanceH - modelFixedF - X(point)) /
-                 static_cast<double>(points.size());
+  for (size_t i = 0; i < observations.size(); ++i)
+    meanLackF += (Y(observations[i]) / prior.InductanceH - modelFixedF - X(observations[i])) *
+                 (weight[i] / weights);
   fit.FixedCapacitanceF = modelFixedF + meanLackF;
   if (!(fit.FixedCapacitanceF >= 0)) {
     fit.FixedCapacitanceF = modelFixedF;
     double products = 0;
     double capacitances = 0;
-    for (const TCalibrationPoint& point : points) {
-      products += Y(point);
-      capacitances += modelFixedF + X(point);
+    for (size_t i = 0; i < observations.size(); ++i) {
+      products += weight[i] * Y(observations[i]);
+      capacitances += weight[i] * (modelFixedF + X(observations[i]));
     }
     const double inductance = products / capacitances;
     if (std::fabs(inductance / prior.InductanceH - 1) <= FarFromModel) fit.InductanceH = inductance;
   }
-  const std::optional<TBankStepsFit> play = FitBankSteps(points, prior);
+  const std::optional<TBankStepsFit> play = FitBankSteps(observations, prior);
   if (play) fit.CovarianceF2 = play->CovarianceF2;
   return fit;
 }
 
-// The figures the operator judges the fit by, and its resonance table.
-void Describe(std::span<const TCalibrationPoint> points, TCalibrationFit& fit) {
+// The figures the operator judges the fit by, and its resonance table. The first pointCount
+// observations are the points, the rest measured resonances; problems has one entry for each.
+void Describe(std::span<const TBankObservation> observations, size_t pointCount,
+              const std::vector<TPointProblem>& problems, TCalibrationFit& fit) {
   for (int32_t byte = 0; byte <= HighestControlByte; ++byte)
     fit.ResonancesHz[byte] =
         BankResonanceHz(fit.InductanceH, fit.FixedCapacitanceF, byte, fit.StepsF)
             .value_or(std::numeric_limits<double>::quiet_NaN());
-  const auto standsOn = [&](size_t i) {
-    return fit.PointProblems.empty() || fit.PointProblems[i] == TPointProblem::None;
-  };
+  const auto standsOn = [&](size_t i) { return problems[i] == TPointProblem::None; };
   fit.LowestPointHz = std::numeric_limits<double>::infinity();
   fit.HighestPointHz = 0;
-  for (size_t i = 0; i < points.size(); ++i) {
+  for (size_t i = 0; i < observations.size(); ++i) {
     if (!standsOn(i)) continue;
-    fit.LowestPointHz = std::min(fit.LowestPointHz, static_cast<double>(points[i].FrequencyHz));
-    fit.HighestPointHz = std::max(fit.HighestPointHz, static_cast<double>(points[i].FrequencyHz));
+    fit.LowestPointHz = std::min(fit.LowestPointHz, observations[i].FrequencyHz);
+    fit.HighestPointHz = std::max(fit.HighestPointHz, observations[i].FrequencyHz);
   }
   const TBankSteps steps = FittedSteps(fit);
   fit.ResidualSteps.clear();
+  fit.MeasuredResidualSteps.clear();
+  fit.MeasuredResidualHz.clear();
   fit.ExactPoints = 0;
   fit.WorstResidualSteps = 0;
   double sumOfSquares = 0;
   size_t counted = 0;
-  for (size_t i = 0; i < points.size(); ++i) {
-    const TCalibrationPoint& point = points[i];
-    double bankF = 0;
-    for (int32_t k = 0; k < BankStepCount; ++k)
-      if ((point.Byte >> k) & 1) bankF += steps[k];
-    const double needF = Y(point) / fit.InductanceH - fit.FixedCapacitanceF;
+  for (size_t i = 0; i < observations.size(); ++i) {
+    const TBankObservation& observation = observations[i];
+    const double bankF = BankCapacitanceF(observation.Byte, steps);
+    const double needF = Y(observation) / fit.InductanceH - fit.FixedCapacitanceF;
     const double residual = (needF - bankF) / BankStepF;
-    fit.ResidualSteps.push_back(residual);
+    const double f = observation.FrequencyHz;
+    const double error = fit.ResonancesHz[observation.Byte] - f;
+    const bool point = i < pointCount;
+    if (point) {
+      fit.ResidualSteps.push_back(residual);
+    } else {
+      fit.MeasuredResidualSteps.push_back(residual);
+      fit.MeasuredResidualHz.push_back(-error);
+    }
     if (!standsOn(i)) continue;
-    const double f = static_cast<double>(point.FrequencyHz);
-    fit.WorstResidualSteps = std::max(fit.WorstResidualSteps, std::fabs(residual));
-    if (CalibratedByte(fit, f).Byte == point.Byte) ++fit.ExactPoints;
-    const double error = fit.ResonancesHz[point.Byte] - f;
+    if (point) {
+      fit.WorstResidualSteps = std::max(fit.WorstResidualSteps, std::fabs(residual));
+      if (CalibratedByte(fit, f).Byte == observation.Byte) ++fit.ExactPoints;
+    }
     sumOfSquares += error * error;
     ++counted;
   }
   if (counted > 0) fit.RmsErrorHz = std::sqrt(sumOfSquares / static_cast<double>(counted));
+  SetProblems(fit, problems, pointCount);
+}
+
+// Which observations contradict others. A point far enough off bends the line's inductance so
+// that good points seem to contradict each other; the model's, a few per cent off, no point can
+// bend. Whichever leaves fewer out.
+std::vector<bool> Contradicting(std::span<const TBankObservation> observations,
+                                double modelInductanceH) {
+  if (observations.size() < 2) return std::vector<bool>(observations.size(), false);
+  std::vector<bool> contradicting = ContradictingPoints(observations, modelInductanceH);
+  const TCalibrationFit line = FitLine(observations, modelInductanceH);
+  if (line.Usable()) {
+    std::vector<bool> byLine = ContradictingPoints(observations, line.InductanceH);
+    if (std::count(byLine.begin(), byLine.end(), true) <
+        std::count(contradicting.begin(), contradicting.end(), true))
+      contradicting = std::move(byLine);
+  }
+  return contradicting;
 }
 
 }  // namespace
@@ -250,61 +318,62 @@ void Describe(std::span<const TCalibrationPoint> points, TCalibrationFit& fit) {
 TCalibrationFit FitCalibrationLine(std::span<const TCalibrationPoint> points,
                                    double modelInductanceH) {
   if (points.empty()) return Refused(TProblem::NoPoints);
-  if (!std::all_of(points.begin(), points.end(), IsMeasurable)) {
+  if (!std::all_of(points.begin(), points.end(),
+                   [](const TCalibrationPoint& p) { return IsMeasurable(p); })) {
     return Refused(TProblem::Degenerate);
   }
-  TCalibrationFit fit = FitLine(points, modelInductanceH);
+  const std::vector<TBankObservation> observations = Observations(points, {});
+  TCalibrationFit fit = FitLine(observations, modelInductanceH);
   if (!fit.Usable()) return fit;
-  const std::optional<double> rms = RmsErrorHz(points, fit);
-  if (!rms) return Refused(TProblem::Degenerate);
-  Describe(points, fit);
+  Describe(observations, points.size(),
+           std::vector<TPointProblem>(points.size(), TPointProblem::None), fit);
   return fit;
 }
 
-TCalibrationFit FitCalibration(std::span<const TCalibrationPoint> points, double modelInductanceH) {
-  return FitCalibration(points, TBankPrior{modelInductanceH, std::nullopt});
+TCalibrationFit FitCalibration(std::span<const TCalibrationPoint> points, double modelInductanceH,
+                               std::span<const TMeasuredResonance> measured) {
+  return FitCalibration(points, TBankPrior{modelInductanceH, std::nullopt}, measured);
 }
 
-TCalibrationFit FitCalibration(std::span<const TCalibrationPoint> points, const TBankPrior& prior) {
-  if (points.empty()) return Refused(TProblem::NoPoints);
-  if (!std::all_of(points.begin(), points.end(), IsMeasurable) || !(prior.InductanceH > 0) ||
-      !std::isfinite(prior.InductanceH))
+TCalibrationFit FitCalibration(std::span<const TCalibrationPoint> points, const TBankPrior& prior,
+                               std::span<const TMeasuredResonance> measured) {
+  if (points.empty() && measured.empty()) return Refused(TProblem::NoPoints);
+  if (!std::all_of(points.begin(), points.end(),
+                   [](const TCalibrationPoint& p) { return IsMeasurable(p); }) ||
+      !std::all_of(measured.begin(), measured.end(),
+                   [](const TMeasuredResonance& m) { return IsMeasurable(m); }) ||
+      !(prior.InductanceH > 0) || !std::isfinite(prior.InductanceH))
     return Refused(TProblem::Degenerate);
-  // A point at fault is left out and named, never allowed to bend the fit or refuse what the
-  // others give. A point far enough off bends the line's inductance so that good points seem to
-  // contradict each other; the model's, a few per cent off, no point can bend. Whichever leaves
-  // fewer out.
-  std::vector<TPointProblem> problems(points.size(), TPointProblem::None);
-  if (points.size() > 1) {
-    std::vector<bool> contradicting = ContradictingPoints(points, prior.InductanceH);
-    const TCalibrationFit line = FitCalibrationLine(points, prior.InductanceH);
-    if (line.Usable()) {
-      std::vector<bool> byLine = ContradictingPoints(points, line.InductanceH);
-      if (std::count(byLine.begin(), byLine.end(), true) <
-          std::count(contradicting.begin(), contradicting.end(), true))
-        contradicting = std::move(byLine);
-    }
-    for (size_t i = 0; i < points.size(); ++i)
-      if (contradicting[i]) problems[i] = TPointProblem::Contradicting;
-  }
+  const std::vector<TBankObservation> observations = Observations(points, measured);
+  const size_t pointCount = points.size();
+  // An observation at fault is left out and named, never allowed to bend the fit or refuse what
+  // the others give. Points are judged against points and measurements against measurements: a
+  // point is the coarser by far, so where the two disagree the fit, standing on the measurements,
+  // leaves the point far off, and a measurement the points alone contradict shows against their
+  // fit the same way.
+  std::vector<TPointProblem> problems(observations.size(), TPointProblem::None);
+  const auto screen = [&](size_t from, size_t to) {
+    const std::span<const TBankObservation> some = std::span(observations).subspan(from, to - from);
+    const std::vector<bool> contradicting = Contradicting(some, prior.InductanceH);
+    for (size_t i = 0; i < contradicting.size(); ++i)
+      if (contradicting[i]) problems[from + i] = TPointProblem::Contradicting;
+  };
+  screen(0, pointCount);
+  screen(pointCount, observations.size());
   const bool anyContradicting =
       std::any_of(problems.begin(), problems.end(),
                   [](TPointProblem problem) { return problem != TPointProblem::None; });
-  // Of two points that contradict each other nothing tells which is at fault.
-  if (Kept(points, problems).size() < std::min<size_t>(points.size(), 2))
-    return Refused(TProblem::Contradicting, problems);
-  std::optional<TCalibrationFit> fit = FitStepsLeavingOutFarOff(points, prior, problems);
+  // Of two observations that contradict each other nothing tells which is at fault.
+  if (Kept(observations, problems).size() < std::min<size_t>(observations.size(), 2))
+    return Refused(TProblem::Contradicting, problems, pointCount);
+  std::optional<TCalibrationFit> fit = FitStepsLeavingOutFarOff(observations, prior, problems);
   if (!fit)
-    return anyContradicting ? Refused(TProblem::Contradicting, problems)
+    return anyContradicting ? Refused(TProblem::Contradicting, problems, pointCount)
                             : Refused(TProblem::Degenerate);
-  const std::vector<TCalibrationPoint> kept = Kept(points, problems);
   if (const std::optional<TCalibrationFit::TCaution> caution = CautionFor(*fit, prior))
-    fit = NearTheModel(kept, prior, *caution);
-  if (std::any_of(problems.begin(), problems.end(),
-                  [](TPointProblem problem) { return problem != TPointProblem::None; }))
-    fit->PointProblems = std::move(problems);
+    fit = NearTheModel(Kept(observations, problems), prior, *caution);
   fit->Model = prior;
-  Describe(points, *fit);
+  Describe(observations, pointCount, problems, *fit);
   return *fit;
 }
 

@@ -27,7 +27,9 @@ struct TCalibrationFit {
     Degenerate,     // no real, positive loop fits the points
   };
   // Why a point is left out of a fit: the bank cannot give its byte at its frequency beside the
-  // other points', or the steps fitted to the others leave it more than two steps off.
+  // other points', or the steps fitted to the others leave it more than two steps off. A
+  // measured resonance is far off where the fit to all the others puts its byte more than four
+  // of their joint standard deviations and a quarter of a step from it.
   enum class TPointProblem { None, Contradicting, FarOff };
   // Why a usable fit is the model's loop, moved only by the points' mean capacitance (or not at
   // all): what the points alone gave no real loop can be.
@@ -42,7 +44,8 @@ struct TCalibrationFit {
   // Meaningful only when Usable().
   double InductanceH = 0;
   double FixedCapacitanceF = 0;
-  double RmsErrorHz = 0;  // between each point's frequency and the fit's for its byte
+  // Between each point's or measured resonance's frequency and the fit's for its byte.
+  double RmsErrorHz = 0;
   // The fitted steps; none only for FitCalibrationLine's 4 pF steps.
   std::optional<TBankSteps> StepsF;
   // Of the fixed capacitance and the steps, the points' play and the prior's tolerance.
@@ -53,11 +56,18 @@ struct TCalibrationFit {
   // How far each point's byte resonates from its frequency under the fit, in the capacitance of
   // 4 pF steps (positive: the loop needs more than the byte gives), left-out points too.
   std::vector<double> ResidualSteps;
+  // The same for the measured resonances, in their order: their problems (empty when none is at
+  // fault), their residuals in steps, and the measured frequency less the fit's resonance for
+  // the byte (NaN where it gives none).
+  std::vector<TPointProblem> MeasuredProblems;
+  std::vector<double> MeasuredResidualSteps;
+  std::vector<double> MeasuredResidualHz;
   // Of the points the fit stands on: how many have their own byte as the fit's byte for their
   // frequency, and the largest residual.
   int32_t ExactPoints = 0;
   double WorstResidualSteps = 0;
-  // The frequencies the points the fit stands on span; beyond them the fit only extrapolates.
+  // The frequencies the points and measured resonances the fit stands on span; beyond them the
+  // fit only extrapolates.
   double LowestPointHz = 0;
   double HighestPointHz = 0;
   // What the fit was drawn toward: beyond the points' span it does not stray far from it.
@@ -69,16 +79,21 @@ struct TCalibrationFit {
   bool Usable() const { return Problem == TProblem::None; }
 };
 
-// The fit for the points: the products L C and L c_k each drawn toward the prior by its tolerance,
-// so that a few points pin what they measure (the loop's capacitance near their frequencies)
-// and leave the rest near the model, and many points pin every step. Points at fault are named
-// and left out. A fit that puts the fixed capacitance below zero or the inductance far from the
-// geometry's is not used: the model moved by the points' mean capacitance (where that stays
-// real; else the model itself) stands instead, with its Caution. A point needs a positive
-// frequency and a byte of 0..255, or the fit is Degenerate.
-TCalibrationFit FitCalibration(std::span<const TCalibrationPoint> points, const TBankPrior& prior);
+// The fit for the points and the measured resonances: the products L C and L c_k each drawn
+// toward the prior by its tolerance, so that a few points pin what they measure (the loop's
+// capacitance near their frequencies) and leave the rest near the model, and many points pin
+// every step. A point weighs as half a step of play; a measured resonance as its uncertainty,
+// so that where both are they disagree the measurements win, and ten or so measured bytes
+// alone pin every step. Points and measurements at fault are named and left out. A fit that puts
+// the fixed capacitance below zero or the inductance far from the geometry's is not used: the
+// model moved by the observations' mean capacitance (where that stays real; else the model
+// itself) stands instead, with its Caution. A point needs a positive frequency and a byte of
+// 0..255, a measured resonance also a finite positive uncertainty, or the fit is Degenerate.
+TCalibrationFit FitCalibration(std::span<const TCalibrationPoint> points, const TBankPrior& prior,
+                               std::span<const TMeasuredResonance> measured = {});
 // The same without the operator's fixed capacitance: the points alone say what it is.
-TCalibrationFit FitCalibration(std::span<const TCalibrationPoint> points, double modelInductanceH);
+TCalibrationFit FitCalibration(std::span<const TCalibrationPoint> points, double modelInductanceH,
+                               std::span<const TMeasuredResonance> measured = {});
 
 // The straight line alone, whatever the number of points: with two distinct bytes the least-
 // squares line through them, with one byte the line through the points' mean with the model's
@@ -114,7 +129,8 @@ std::optional<double> CalibratedResonanceHz(const TCalibrationFit& fit, int32_t 
 // The model's own byte for frequencyHz: the nearest whole step of what the model needs there.
 int32_t ModelByte(const TBankPrior& model, double frequencyHz);
 
-// Whether frequencyHz lies outside the frequencies of the points a usable fit stands on, where
+// Whether frequencyHz lies outside the frequencies of the points and measured resonances a usable
+// fit stands on, where
 // its byte is an extrapolation the operator should hear of when it differs from the model's.
 bool OutsidePointSpan(const TCalibrationFit& fit, double frequencyHz);
 

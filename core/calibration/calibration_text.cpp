@@ -1,5 +1,6 @@
 #include "calibration_text.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -51,6 +52,8 @@ enum TPhrase : size_t {
   StepUnit,
   OutsideSpan,
   SpanDash,
+  MeasuredResonances,
+  Hz,
   PhraseCount
 };
 
@@ -66,6 +69,8 @@ constexpr std::array<TBilingualText, PhraseCount> Phrases{{
     {" kroku", " steps"},
     {"mimo změřený rozsah ", "outside the measured span "},
     {"–", "-"},
+    {", změřené rezonance: ", ", measured resonances: "},
+    {" Hz", " Hz"},
 }};
 
 // to_chars, not printf: the process locale must not put its own separator in.
@@ -87,6 +92,24 @@ std::string AsSentence(std::string_view clause) {
   return text + ".";
 }
 
+// How many measured resonances the fit stands on, and the largest of their residuals in Hz.
+struct TMeasuredStood {
+  size_t Count = 0;
+  double WorstHz = 0;
+};
+TMeasuredStood MeasuredStoodOn(const TCalibrationFit& fit) {
+  TMeasuredStood stood;
+  for (size_t i = 0; i < fit.MeasuredResidualHz.size(); ++i) {
+    if (i < fit.MeasuredProblems.size() &&
+        fit.MeasuredProblems[i] != TCalibrationFit::TPointProblem::None)
+      continue;
+    ++stood.Count;
+    if (std::isfinite(fit.MeasuredResidualHz[i]))
+      stood.WorstHz = std::max(stood.WorstHz, std::abs(fit.MeasuredResidualHz[i]));
+  }
+  return stood;
+}
+
 }  // namespace
 
 std::string_view Text(TProblem problem, TLanguage language) {
@@ -103,6 +126,11 @@ std::string_view Text(TPointProblem problem, TLanguage language) {
 
 TCalibrationFit::TPointProblem PointProblem(const TCalibrationFit& fit, size_t point) {
   return point < fit.PointProblems.size() ? fit.PointProblems[point] : TPointProblem::None;
+}
+
+TCalibrationFit::TPointProblem MeasuredProblem(const TCalibrationFit& fit, size_t measured) {
+  return measured < fit.MeasuredProblems.size() ? fit.MeasuredProblems[measured]
+                                                : TPointProblem::None;
 }
 
 std::string StepsSummary(const TCalibrationFit& fit, std::string_view separator,
@@ -132,6 +160,9 @@ std::vector<std::string> FitListing(const TCalibrationFit& fit) {
                        " pF, points reproduced exactly " + std::to_string(fit.ExactPoints) +
                        " of " + std::to_string(PointsStoodOn(fit)) + ", worst residual " +
                        Printed(fit.WorstResidualSteps, std::chars_format::fixed, 2) + " steps";
+  if (const TMeasuredStood measured = MeasuredStoodOn(fit); measured.Count > 0)
+    fitted += ", measured resonances " + std::to_string(measured.Count) + ", worst residual " +
+              Printed(measured.WorstHz, std::chars_format::fixed, 0) + " Hz";
   const TBankSteps nominal = NominalSteps();
   const TBankSteps steps = FittedSteps(fit);
   std::string text = "steps (nominal -> fitted):";
@@ -155,6 +186,9 @@ std::string FitSummary(const TCalibrationFit& fit, std::string_view separator, T
                      std::to_string(fit.ExactPoints) + say(Of) +
                      std::to_string(PointsStoodOn(fit)) + say(Worst) +
                      fixed(fit.WorstResidualSteps, 2) + say(StepUnit);
+  if (const TMeasuredStood measured = MeasuredStoodOn(fit); measured.Count > 0)
+    text += say(MeasuredResonances) + std::to_string(measured.Count) + say(Worst) +
+            fixed(measured.WorstHz, 0) + say(Hz);
   if (fit.Caution != TCalibrationFit::TCaution::None)
     text += ". " + AsSentence(Text(fit.Caution, language));
   return text;

@@ -21,6 +21,8 @@ std::string_view Text(TCalibrationFit::TCaution caution, TLanguage language);
 std::string_view Text(TCalibrationFit::TPointProblem problem, TLanguage language);
 // The problem of the point at that index of the points the fit was given; None when it has none.
 TCalibrationFit::TPointProblem PointProblem(const TCalibrationFit& fit, size_t point);
+// The same for the measured resonance at that index.
+TCalibrationFit::TPointProblem MeasuredProblem(const TCalibrationFit& fit, size_t measured);
 
 // How many points a fit stands on: those not left out.
 size_t PointsStoodOn(const TCalibrationFit& fit);
@@ -31,7 +33,8 @@ std::string ResidualText(double residualSteps, std::string_view decimalSeparator
 // …" and "L = 5,4321 µH, pevná kapacita = 12,3 pF, přesné body: 11 z 12, nejhorší 0,62 kroku",
 // and in English the same with English words ("Steps (nominal -> fitted, pF): 4 -> 4.9; …",
 // "L = 5.4321 µH, fixed capacitance = 12.3 pF, points exact: 11 of 12, worst 0.62 steps"); a
-// fit that stands as the model says why after it.
+// fit that stands as the model says why after it. Where measured resonances stand in the fit,
+// ", změřené rezonance: 10, nejhorší 120 Hz" follows the points.
 std::string StepsSummary(const TCalibrationFit& fit, std::string_view decimalSeparator,
                          TLanguage language);
 std::string FitSummary(const TCalibrationFit& fit, std::string_view decimalSeparator,
@@ -43,7 +46,8 @@ std::string OutsideSpanText(const TCalibrationFit& fit, std::string_view decimal
 
 // The fit as the command line lists it for a script, in SI units with more digits:
 // "inductance 5.4321e-06 H, fixed capacitance 12.34 pF, points reproduced exactly 11 of 12,
-// worst residual 0.62 steps" and "steps (nominal -> fitted): 4 -> 4.91 pF, 8 -> 8.70 pF, ...",
+// worst residual 0.62 steps" (and ", measured resonances 10, worst residual 120 Hz" where the
+// fit stands on any) and "steps (nominal -> fitted): 4 -> 4.91 pF, 8 -> 8.70 pF, ...",
 // and why the fit is the model's loop where it is.
 std::vector<std::string> FitListing(const TCalibrationFit& fit);
 

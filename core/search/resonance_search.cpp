@@ -184,6 +184,17 @@ TSearchAction TResonanceSearch::Stop() {
   return Finished() ? Do(TSearchStep::None) : Finish(TSearchOutcome::Stopped);
 }
 
+TSearchAction TResonanceSearch::FrequencyRead(int64_t hz, TClock::time_point) {
+  const int64_t off = hz > Start_.FrequencyHz ? hz - Start_.FrequencyHz : Start_.FrequencyHz - hz;
+  if (Finished() || off <= MovedToleranceHz) return Do(TSearchStep::None);
+  MovedToHz_ = hz;
+  return Finish(TSearchOutcome::Moved);
+}
+
+TSearchAction TResonanceSearch::Interrupt() {
+  return Finished() ? Do(TSearchStep::None) : Finish(TSearchOutcome::Interrupted);
+}
+
 double TResonanceSearch::Progress() const {
   if (Finished()) return 1;
   if (Phase_ == TPhase::Idle) return 0;
@@ -217,11 +228,7 @@ TSearchAction TResonanceSearch::AskStrength(TClock::time_point now) {
 
 void TResonanceSearch::NoteRead(double db, TClock::time_point now) {
   AnswerMs_.push_back(std::chrono::duration<double, std::milli>(now - AskedAt_).count());
-  for (const double seen : Seen_) {
-    const double gap = std::abs(db - seen);
-    if (gap > 1e-9 && (MeterStepDb_ == 0 || gap < MeterStepDb_)) MeterStepDb_ = gap;
-  }
-  if (std::find(Seen_.begin(), Seen_.end(), db) == Seen_.end()) Seen_.push_back(db);
+  Meter_.Note(db);
 }
 
 std::vector<double> TResonanceSearch::Kept(const std::vector<double>& reads) const {
@@ -243,21 +250,21 @@ void TResonanceSearch::Accept(const std::vector<double>& reads) {
 }
 
 double TResonanceSearch::JumpDb() const {
-  return std::max(2 * MeterStepDb_, 3.0) + 3 * MeterNoiseDb();
+  return std::max(2 * Meter_.Db(), 3.0) + 3 * MeterNoiseDb();
 }
 
 int32_t TResonanceSearch::ReadsWanted() const {
   const int32_t most = Start_.Settings.ReadsPerProbe;
-  const bool steady = MeterNoiseDb() < 1e-9 && MeterStepDb_ < CoarseMeterDb;
+  const bool steady = MeterNoiseDb() < 1e-9 && Meter_.Db() < CoarseMeterDb;
   // A coarse meter reads twice everywhere, so that a byte a step over the rest is not lost
   // to one reading dithered down.
-  int32_t wanted = std::min(MeterStepDb_ >= CoarseMeterDb ? 2 : 1, most);
+  int32_t wanted = std::min(Meter_.Db() >= CoarseMeterDb ? 2 : 1, most);
   const std::optional<TLevel> best = BestLevel();
   const double first = Reads_.front();
   // Near the top the readings decide: read in full, through the quantisation.
   if (Reread_ || !best || first >= best->Db - ClearHeightDb - Tolerance()) {
     wanted = std::max(wanted, steady ? std::min(2, most) : most);
-    if (!best && !Reread_) wanted = std::min(MeterStepDb_ >= CoarseMeterDb ? 2 : 1, most);
+    if (!best && !Reread_) wanted = std::min(Meter_.Db() >= CoarseMeterDb ? 2 : 1, most);
   }
   // A reading far over anything seen, or reads that disagree, are read again before they
   // count: the median of three rejects one jump.
@@ -268,7 +275,7 @@ int32_t TResonanceSearch::ReadsWanted() const {
   return wanted;
 }
 
-double TResonanceSearch::Tolerance() const { return std::max(MeterStepDb_, 2 * MeterNoiseDb()); }
+double TResonanceSearch::Tolerance() const { return std::max(Meter_.Db(), 2 * MeterNoiseDb()); }
 
 TSearchAction TResonanceSearch::EndVisit() {
   const std::vector<double> kept = Kept(Reads_);
@@ -505,8 +512,8 @@ double TResonanceSearch::Uncertainty(int32_t reads) const {
   const double noise = MeterNoiseDb();
   // A meter whose noise dithers its steps is averaged through them; a steady one tells a level
   // only within half its step.
-  if (Freedom_ >= 3 && noise >= MeterStepDb_ / 4) return 2 * noise / std::sqrt(std::max(1, reads));
-  return MeterStepDb_ / 2;
+  if (Freedom_ >= 3 && noise >= Meter_.Db() / 4) return 2 * noise / std::sqrt(std::max(1, reads));
+  return Meter_.Db() / 2;
 }
 
 bool TResonanceSearch::Ties(const TLevel& a, const TLevel& b) const {
@@ -579,9 +586,9 @@ std::optional<TResonanceSearch::TLevel> TResonanceSearch::Reference(const TRun& 
   if (others.empty()) return std::nullopt;
   // The median of many bytes is surer than one byte's reading, but no surer than the steps.
   const double noise = MeterNoiseDb();
-  const double sure = Freedom_ >= 3 && noise >= MeterStepDb_ / 4
+  const double sure = Freedom_ >= 3 && noise >= Meter_.Db() / 4
                           ? 2.5 * noise / std::sqrt(std::max(1, reads))
-                          : MeterStepDb_ / 2;
+                          : Meter_.Db() / 2;
   return TLevel{Median(others), reads, sure};
 }
 
@@ -634,20 +641,15 @@ TSearchAction TResonanceSearch::Keyed(TClock::time_point now) {
   Probing_ = false;
   PutOutcome_ = TSearchOutcome::Keyed;
   Target_ = Start_.PredictedByte;
-  KeyedSince_ = now;
-  ReceivingSince_.reset();
-  return WaitUntil(now + KeyedPollPause);
+  return WaitUntil(ReceiveWait_.Begin(now));
 }
 
 TSearchAction TResonanceSearch::KeyedPtt(TPtt ptt, TClock::time_point now) {
-  if (ptt != TPtt::Off) {
-    ReceivingSince_.reset();
-    if (now - KeyedSince_ >= KeyedGiveUp) return Finish(TSearchOutcome::KeyedTooLong);
-    return WaitUntil(std::min<TClock::time_point>(now + KeyedPollPause, KeyedSince_ + KeyedGiveUp));
-  }
-  if (!ReceivingSince_) ReceivingSince_ = now;
-  const auto settle = std::chrono::milliseconds(Start_.Settings.SettleMs);
-  if (now - *ReceivingSince_ < settle) return WaitUntil(*ReceivingSince_ + settle);
+  const TReceiveWait::TNext next =
+      ReceiveWait_.Read(ptt, now, std::chrono::milliseconds(Start_.Settings.SettleMs));
+  if (const auto* again = std::get_if<TReceiveWait::TAskAgain>(&next)) return WaitUntil(again->At);
+  if (std::holds_alternative<TReceiveWait::TGaveUp>(next))
+    return Finish(TSearchOutcome::KeyedTooLong);
   // This very reading is the one right before the write.
   Phase_ = TPhase::AwaitPut;
   return Do(TSearchStep::PutByte, Target_);

@@ -21,7 +21,9 @@
 #include <vector>
 
 #include "calibration.h"
+#include "meter_step.h"
 #include "ptt.h"
+#include "receive_wait.h"
 
 namespace zetl {
 
@@ -104,6 +106,8 @@ enum class TSearchOutcome {
   RigLost,       // the link to the rig went: the relays as they are
   PortFailed,    // a byte did not leave: the relays as they are
   Stopped,       // by the operator: the relays as they are
+  Moved,         // the rig's frequency changed: stopped, nothing kept; the caller retunes
+  Interrupted,   // the program ends: stopped; the caller puts the predicted byte back
 };
 
 struct TSearchProbe {
@@ -122,9 +126,12 @@ class TResonanceSearch {
   // A peak must stand this far above the window's median, and above the meter's step.
   static constexpr double ClearHeightDb = 3;
   // PTT on this long: the operator is transmitting for real; the search gives up.
-  static constexpr std::chrono::seconds KeyedGiveUp{30};
+  static constexpr std::chrono::seconds KeyedGiveUp = TReceiveWait::GiveUp;
   // How often PTT is asked while the rig transmits.
-  static constexpr std::chrono::milliseconds KeyedPollPause{100};
+  static constexpr std::chrono::milliseconds KeyedPollPause = TReceiveWait::PollPause;
+  // A frequency read further than this from the search's stops it: the readings no longer
+  // belong to the frequency the peak would be kept for. Within it, a rig's rounding.
+  static constexpr int64_t MovedToleranceHz = 10;
   // Readings of the meter before anything moves: its step, noise and answer time (one fewer
   // when it answers slowly).
   static constexpr int32_t StartReads = 3;
@@ -147,6 +154,13 @@ class TResonanceSearch {
   TSearchAction StrengthRead(std::optional<double> db, TClock::time_point now);
   TSearchAction RigLost();
   TSearchAction Stop();
+  // The rig's frequency, from the caller's polls or a read of its own: a change beyond
+  // MovedToleranceHz ends the search as Moved, the relays as they are, for the caller to put
+  // the new frequency's byte on the line.
+  TSearchAction FrequencyRead(int64_t hz, TClock::time_point now);
+  // The program ends: the search ends as Interrupted, the relays as they are, for the caller
+  // to put the predicted byte back once PTT reads receive.
+  TSearchAction Interrupt();
 
   bool Finished() const { return Outcome_.has_value(); }
   std::optional<TSearchOutcome> Outcome() const { return Outcome_; }
@@ -157,7 +171,7 @@ class TResonanceSearch {
   std::optional<TSearchProbe> Peak() const { return Peak_; }
   std::optional<double> WindowMedianDb() const { return MedianDb_; }
   // The smallest difference between two readings seen; 0 while fewer than two differ.
-  double MeterStepDb() const { return MeterStepDb_; }
+  double MeterStepDb() const { return Meter_.Db(); }
   // The spread of repeated readings of one byte (standard deviation, pooled); 0 while none.
   double MeterNoiseDb() const;
   // The median time the meter took to answer a read; none before the first answer.
@@ -168,6 +182,8 @@ class TResonanceSearch {
   std::optional<int32_t> LineByte() const { return LineByte_; }
   int32_t PredictedByte() const { return Start_.PredictedByte; }
   int64_t FrequencyHz() const { return Start_.FrequencyHz; }
+  // Moved: the frequency the rig moved to.
+  std::optional<int64_t> MovedToHz() const { return MovedToHz_; }
   // PTT came on after a byte moved: the search has stopped and waits for receive.
   bool WaitingForReceive() const { return Phase_ == TPhase::KeyedWait; }
 
@@ -268,19 +284,18 @@ class TResonanceSearch {
   bool Checking_ = false;              // that read is under way
   std::vector<double> Reads_;          // the visit's reads
   std::vector<double> StartReads_;
-  std::vector<double> Seen_;  // every reading, for the meter's step
-  double SquaresDb_ = 0;      // the spread of repeated reads, pooled
+  double SquaresDb_ = 0;  // the spread of repeated reads, pooled
   int32_t Freedom_ = 0;
   std::vector<double> AnswerMs_;
   TClock::time_point AskedAt_;
   std::vector<TSearchProbe> Probes_;
   std::optional<TSearchProbe> Peak_;
   std::optional<double> MedianDb_;
-  double MeterStepDb_ = 0;
+  TMeterStep Meter_;
   std::optional<int32_t> LineByte_;
+  std::optional<int64_t> MovedToHz_;
   TClock::time_point SettledAt_;  // the settle time after the last write ends here
-  TClock::time_point KeyedSince_;
-  std::optional<TClock::time_point> ReceivingSince_;
+  TReceiveWait ReceiveWait_;
 };
 
 }  // namespace zetl

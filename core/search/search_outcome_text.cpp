@@ -11,15 +11,15 @@ namespace zetl {
 
 namespace {
 
-// In the order of TSearchOutcome; {byte} and {height} stand for the search's figures.
-constexpr std::array<TBilingualText, 9> Texts{{
+// In the order of TSearchOutcome; {byte}, {height} and {moved} stand for the search's figures.
+// Each says only what holds whether or not a byte had moved; WhenSwitched says more where one
+// had.
+constexpr std::array<TBilingualText, 11> Texts{{
     {"Rezonance nalezena: krok {byte}, {height} dB nad mediánem okna.",
      "Clear peak at step {byte}, {height} dB over the window's median."},
-    {"Zřetelné maximum nenalezeno; na lince je opět předpovězený krok {byte}.",
-     "No clear peak: the predicted step {byte} is back on the line."},
-    {"Vysílalo se: hledání zastaveno, předpovězený krok {byte} se vrátil po návratu na příjem.",
-     "The transmitter was keyed: the search stopped, and the predicted step {byte} went back once "
-     "the rig received again."},
+    {"Zřetelné maximum nenalezeno; relé se nepřepínala.", "No clear peak; nothing was switched."},
+    {"Transceiver vysílá: hledání nezačalo, relé se nepřepínala.",
+     "The transmitter is keyed: the search did not start, and nothing was switched."},
     {"Vysílalo se déle než 30 s: hledání zastaveno, relé zůstala, jak byla.",
      "The transmitter stayed keyed, or PTT unreadable, for 30 s: the search gave up and left the "
      "relays as they were."},
@@ -34,8 +34,39 @@ constexpr std::array<TBilingualText, 9> Texts{{
      "The step was not sent; the relays stay as they are."},
     {"Hledání zastaveno, relé zůstala, jak jsou.",
      "The search was stopped: the relays stay as they are."},
+    {"Transceiver se během hledání přeladil na {moved} Hz: hledání zastaveno, nic se neukládá.",
+     "The rig moved to {moved} Hz mid-search: the search stopped and keeps nothing."},
+    {"Hledání přerušeno.", "The search was interrupted."},
 }};
-static_assert(static_cast<size_t>(TSearchOutcome::Stopped) + 1 == Texts.size());
+static_assert(static_cast<size_t>(TSearchOutcome::Interrupted) + 1 == Texts.size());
+
+// The sentences of the outcomes that end differently once a byte had moved.
+struct TSwitchedText {
+  TSearchOutcome Outcome;
+  TBilingualText Text;
+};
+constexpr std::array<TSwitchedText, 3> WhenSwitched{{
+    {TSearchOutcome::NoClearPeak,
+     {"Zřetelné maximum nenalezeno; na lince je opět předpovězený krok {byte}.",
+      "No clear peak: the predicted step {byte} is back on the line."}},
+    {TSearchOutcome::Keyed,
+     {"Vysílalo se: hledání zastaveno; na lince je předpovězený krok {byte}, při vysílání se "
+      "relé nepřepínala.",
+      "The transmitter was keyed: the search stopped, and the predicted step {byte} is on the "
+      "line; no relay moved while it transmitted."}},
+    {TSearchOutcome::NoSMeter,
+     {"Transceiver přestal hlásit S-metr: hledání zastaveno, na lince je opět předpovězený krok "
+      "{byte}.",
+      "The rig's S-meter (l STRENGTH) stopped answering: the search stopped, and the predicted "
+      "step {byte} is back on the line."}},
+}};
+
+const TBilingualText& RowFor(TSearchOutcome outcome, const TResonanceSearch& search) {
+  if (search.LineByte())
+    for (const TSwitchedText& row : WhenSwitched)
+      if (row.Outcome == outcome) return row.Text;
+  return RowOf(Texts, outcome);
+}
 
 // The peak's height over the window's median, one decimal, with the given separator.
 std::string Height(const TResonanceSearch& search, std::string_view decimalSeparator) {
@@ -51,9 +82,10 @@ std::string Height(const TResonanceSearch& search, std::string_view decimalSepar
 std::string Text(TSearchOutcome outcome, const TResonanceSearch& search,
                  std::string_view decimalSeparator, TLanguage language) {
   const bool clear = outcome == TSearchOutcome::ClearPeak && search.Peak();
-  return Filled(RowOf(Texts, outcome).In(language),
+  return Filled(RowFor(outcome, search).In(language),
                 {{"{byte}", std::to_string(clear ? search.Peak()->Byte : search.PredictedByte())},
-                 {"{height}", Height(search, decimalSeparator)}});
+                 {"{height}", Height(search, decimalSeparator)},
+                 {"{moved}", std::to_string(search.MovedToHz().value_or(0))}});
 }
 
 }  // namespace zetl

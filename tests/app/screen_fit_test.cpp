@@ -102,7 +102,8 @@ class TScreenFitTest : public TWindowTest {
   }
 
   void bothWindowsFitAndNothingOverlaps() {
-    WriteSettingsFile("[Kalibrace]\r\n7030000=88\r\n14100000=95\r\n");
+    WriteSettingsFile(
+        "[Kalibrace]\r\n7030000=88\r\n14100000=95\r\n[Zmereno]\r\n88=7012345 250\r\n");
     Window = OpenWindow();
     EnterFrequency(QStringLiteral("7"));
     Press("Button1");

@@ -10,9 +10,12 @@
 
 #include <sys/stat.h>
 
+#include "calibration_point.h"
+#include "default_parameters.h"
 #include "rigctld_process.h"
 #include "seven_megahertz_report.h"
 #include "simulator_process.h"
+#include "tuning.h"
 
 namespace {
 
@@ -191,6 +194,63 @@ class TCommandLineTest : public QObject {
     QCOMPARE(file.readAll(), stored + "[Kalibrace]\r\n7030000=88\r\nPouzit=0\r\n");
     QCOMPARE(Run({"calibrate", "add", "7MHz", "256"}).Status, 2);
     QCOMPARE(Run({"calibrate", "move"}).Status, 2);
+  }
+
+  // Measured resonances alone calibrate the loop: listed as their own block with their
+  // residuals, in text and JSON, and removed by byte.
+  void measuredResonancesThroughTheCommandLine() {
+    // The model's loop with 2 % more capacitance, each byte measured to 200 Hz.
+    const double inductanceH = zetl::LoopInductance(zetl::testing_support::DefaultParameters());
+    QByteArray measured = "[Zmereno]\r\n";
+    std::vector<int32_t> bytes{24, 255};
+    for (int32_t k = 0; k < zetl::BankStepCount; ++k) bytes.push_back(24 ^ (1 << k));
+    for (const int32_t byte : bytes) {
+      const double hz = *zetl::BankResonanceHz(inductanceH * 1.02, 0, byte, zetl::NominalSteps());
+      measured +=
+          QByteArray::number(byte) + '=' + QByteArray::number(std::llround(hz)) + " 200\r\n";
+    }
+    WriteSettings("[Kalibrace]\r\nPouzit=1\r\n" + measured + "bad=1\r\n");
+    const TRun list = Run({"calibrate", "list"});
+    QCOMPARE(list.Status, 0);
+    QVERIFY2(list.Out.contains(
+                 QRegularExpression("^measured: byte 24  \\d+ Hz \\+- 200 Hz  residual -?\\d+ Hz$",
+                                    QRegularExpression::MultilineOption)),
+             qPrintable(list.Out));
+    QVERIFY(list.Out.contains(QStringLiteral("in use: yes")));
+    QVERIFY(list.Out.contains(QStringLiteral("ignored line in [Zmereno]: bad")));
+    // The fit's quality names the measurements it stands on, not only the points.
+    QVERIFY2(
+        list.Out.contains(QRegularExpression(
+            QStringLiteral("measured resonances %1, worst residual \\d+ Hz$").arg(bytes.size()),
+            QRegularExpression::MultilineOption)),
+        qPrintable(list.Out));
+    const QJsonObject calibration = Json({"calibrate", "list"}).value("calibration").toObject();
+    QVERIFY(calibration.value("in_use").toBool());
+    QVERIFY(calibration.value("points").toArray().isEmpty());
+    const QJsonArray array = calibration.value("measured").toArray();
+    QCOMPARE(array.size(), static_cast<qsizetype>(bytes.size()));
+    for (const QJsonValue value : array) {
+      const QJsonObject entry = value.toObject();
+      QCOMPARE(entry.keys(),
+               (QStringList{"byte", "frequency_hz", "residual_hz", "uncertainty_hz"}));
+      QCOMPARE(entry.value("uncertainty_hz").toDouble(), 200.0);
+      QVERIFY(std::abs(entry.value("residual_hz").toDouble()) < 200);
+    }
+    QCOMPARE(array.first().toObject().value("byte").toInt(), 8);  // by rising byte
+
+    QCOMPARE(Run({"calibrate", "remove-measured", "0x18"}).Status, 0);
+    QFile file(SettingsFile());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(!file.readAll().contains("\n24="));
+    QCOMPARE(Json({"calibrate", "list"})
+                 .value("calibration")
+                 .toObject()
+                 .value("measured")
+                 .toArray()
+                 .size(),
+             static_cast<qsizetype>(bytes.size() - 1));
+    QCOMPARE(Run({"calibrate", "remove-measured", "256"}).Status, 2);
+    QCOMPARE(Run({"calibrate", "remove-measured"}).Status, 2);
   }
 
   // The truly best bytes of a loop the program does not know, as zetl tune finds them: the

@@ -91,7 +91,8 @@ class TuneCommandTest : public QObject {
                                         << QStringList{} << 1 << "lies outside the limits"
                                         << "out_of_range";
     QTest::newRow("keyed") << f40 << true << QString() << QStringList{} << 6
-                           << "The transmitter was keyed"
+                           << "The transmitter is keyed: the search did not start, and nothing "
+                              "was switched."
                            << "keyed";
     QTest::newRow("no port") << f40 << false << Directory.filePath(QStringLiteral("none"))
                              << QStringList{} << 3 << "Port COM2"
@@ -211,7 +212,9 @@ class TuneCommandTest : public QObject {
       QTest::qWait(600);
       QCOMPARE(rigctld.Ask("T 0"), QByteArray("RPRT 0"));
     }
-    QVERIFY(process->waitForFinished(10000));
+    // Keyed before the relays left the predicted byte (its first probe), the search may have
+    // ended already.
+    QVERIFY(process->state() == QProcess::NotRunning || process->waitForFinished(10000));
     QCOMPARE(process->exitCode(), status);
     QVERIFY(QString::fromUtf8(err + process->readAllStandardError()).contains(sentence));
     const QJsonObject json = QJsonDocument::fromJson(process->readAllStandardOutput()).object();

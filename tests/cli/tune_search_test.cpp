@@ -1,9 +1,13 @@
 // zetl tune through the real executable against zetl-sim --rig: a receiver on a loop that is
 // not the model, its S-meter following the byte that arrives on the simulator's terminal. The
 // search must settle on the loop's truly best byte, each way it can end must give its exit
-// status, and no byte may ever reach the line while the rig transmits.
+// status, no byte may ever reach the line while the rig transmits, and a search cut short (the
+// rig moved, a signal) must leave a byte of its choosing on the line, never a probe's.
 #include <poll.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <functional>
 
 #include <QFile>
 #include <QJsonArray>
@@ -148,6 +152,31 @@ class TuneSearchTest : public QObject {
     const QString text = QString::fromLatin1(settings.readAll());
     const qsizetype at = text.indexOf(QStringLiteral("[Kalibrace]"));
     return at < 0 ? QString() : text.mid(at);
+  }
+
+  // Once the relays have moved off the predicted byte, with --settle 300: the first probe is
+  // the predicted byte itself, so through the second probe's byte.
+  std::unique_ptr<QProcess> StartTuneOffThePredictedByte(const QStringList& arguments = {}) {
+    auto process = StartTune(QStringList{"--settle", "300"} + arguments);
+    for (int probe = 0; probe < 2; ++probe) {
+      Seen += Simulator->LinesThrough(QStringLiteral("0x"), 10000);
+      if (!Seen.last().startsWith(QStringLiteral("0x"))) qWarning("no probe reached the line");
+    }
+    return process;
+  }
+
+  // Keys the rig through a second client for ms, meanwhile done first; fails on any byte that
+  // reaches the line while it transmits.
+  void KeyFor(int ms, const std::function<void()>& meanwhile = {}) {
+    RigClient rig(RigPort);
+    QVERIFY(rig.Connected);
+    QCOMPARE(rig.Ask("T 1"), QByteArray("RPRT 0"));
+    if (meanwhile) meanwhile();
+    const QStringList whileKeyed = Simulator->LinesThrough(QStringLiteral("0x"), ms);
+    Seen += whileKeyed;
+    QVERIFY2(whileKeyed.filter(QRegularExpression(QStringLiteral("^0x"))).isEmpty(),
+             qPrintable(whileKeyed.join(u'\n')));
+    QCOMPARE(rig.Ask("T 0"), QByteArray("RPRT 0"));
   }
 
  private slots:
@@ -312,20 +341,8 @@ class TuneSearchTest : public QObject {
   void keyedMidSearchSwitchesNothingUntilReceive() {
     WriteSettings(47);
     StartSimulator(7150000, QStringLiteral("1"), 11);
-    const auto process = StartTune({"--settle", "300"});
-    // The first probe is the predicted byte itself; key once the second has moved the relays.
-    for (int probe = 0; probe < 2; ++probe) {
-      Seen += Simulator->LinesThrough(QStringLiteral("0x"), 10000);
-      QVERIFY2(Seen.last().startsWith(QStringLiteral("0x")), qPrintable(Seen.join(u'\n')));
-    }
-    RigClient rig(RigPort);
-    QVERIFY(rig.Connected);
-    QCOMPARE(rig.Ask("T 1"), QByteArray("RPRT 0"));
-    const QStringList whileKeyed = Simulator->LinesThrough(QStringLiteral("0x"), 1500);
-    Seen += whileKeyed;
-    QVERIFY2(whileKeyed.filter(QRegularExpression(QStringLiteral("^0x"))).isEmpty(),
-             qPrintable(whileKeyed.join(u'\n')));
-    QCOMPARE(rig.Ask("T 0"), QByteArray("RPRT 0"));
+    const auto process = StartTuneOffThePredictedByte();
+    KeyFor(1500);
     const TResult result = Finish(*process);
     QCOMPARE(result.Status, 6);
     QVERIFY2(result.Err.contains(QStringLiteral("The transmitter was keyed")),
@@ -335,6 +352,89 @@ class TuneSearchTest : public QObject {
     QList<int> sent;
     SentBytes(sent);
     QCOMPARE(sent.size(), 3);  // the first two probes, then the predicted byte
+    QCOMPARE(sent.last(), predicted);
+  }
+
+  // The rig tuned elsewhere by a second client mid-search: the probes so far belong to no
+  // frequency, so --save keeps nothing and no peak is found; the new frequency's byte, as zetl
+  // calc gives it, goes on the line, or the predicted one where the new frequency has none.
+  void aMoveMidSearchKeepsNothingAndTunesThere_data() {
+    QTest::addColumn<qint64>("movedHz");
+    QTest::newRow("to 7.05 MHz") << Q_INT64_C(7050000);
+    QTest::newRow("beyond the limits") << Q_INT64_C(145000000);
+  }
+  void aMoveMidSearchKeepsNothingAndTunesThere() {
+    QFETCH(qint64, movedHz);
+    WriteSettings(47);
+    StartSimulator(7150000, QStringLiteral("1"), 11);
+    const auto process = StartTuneOffThePredictedByte({"--save"});
+    RigClient rig(RigPort);
+    QVERIFY(rig.Connected);
+    QCOMPARE(rig.Ask("F " + QByteArray::number(movedHz)), QByteArray("RPRT 0"));
+    const TResult result = Finish(*process);
+    QCOMPARE(result.Status, 4);
+    QCOMPARE(result.Json.value("outcome").toString(), QStringLiteral("rig_moved"));
+    QCOMPARE(result.Json.value("moved_to_hz").toInteger(), movedHz);
+    QVERIFY(!result.Json.value("saved").toBool(true));
+    const TResult calc =
+        Finish(*StartZetl(Directory->path(), {"calc", QString::number(movedHz), "--json"}));
+    const int predicted = result.Json.value("predicted_byte").toInt(-1);
+    const int there = calc.Status == 0 ? calc.Json.value("control_byte").toInt(-1) : predicted;
+    const QString put =
+        calc.Status == 0
+            ? QStringLiteral("Step %1 for %2 Hz is on the line.").arg(there).arg(movedHz)
+            : QStringLiteral("The predicted step %1 is on the line.").arg(there);
+    QVERIFY2(result.Err.contains(QStringLiteral("The rig moved to %1 Hz mid-search: the search "
+                                                "stopped and keeps nothing. ")
+                                     .arg(movedHz) +
+                                 put),
+             qPrintable(result.Err));
+    QCOMPARE(result.Json.value("control_byte").toInt(-1), there);
+    QFile settings(SettingsPath());
+    QVERIFY(settings.open(QIODevice::ReadOnly));
+    const QByteArray text = settings.readAll();
+    QVERIFY2(!text.contains("[Kalibrace]") && !text.contains("[Nalezeno]"), text.constData());
+    QList<int> sent;
+    SentBytes(sent);
+    QCOMPARE(sent.last(), there);
+  }
+
+  // SIGINT and SIGTERM mid-search put the predicted byte back and end as interrupted; with the
+  // rig keyed, only once it receives again.
+  void aSignalPutsThePredictedByteBack_data() {
+    QTest::addColumn<int>("signalNumber");
+    QTest::addColumn<bool>("keyed");
+    QTest::newRow("SIGINT") << SIGINT << false;
+    QTest::newRow("SIGTERM") << SIGTERM << false;
+    QTest::newRow("SIGINT while keyed") << SIGINT << true;
+  }
+  void aSignalPutsThePredictedByteBack() {
+    QFETCH(int, signalNumber);
+    QFETCH(bool, keyed);
+    WriteSettings(47);
+    StartSimulator(7150000, QStringLiteral("1"), 11);
+    const auto process = StartTuneOffThePredictedByte();
+    const auto interrupt = [&] {
+      QCOMPARE(::kill(static_cast<pid_t>(process->processId()), signalNumber), 0);
+    };
+    if (keyed)
+      KeyFor(1000, interrupt);
+    else
+      interrupt();
+    const TResult result = Finish(*process);
+    QCOMPARE(result.Status, 10);
+    QCOMPARE(result.Json.value("outcome").toString(), QStringLiteral("interrupted"));
+    const int predicted = result.Json.value("predicted_byte").toInt(-1);
+    const QString name = signalNumber == SIGINT ? "SIGINT" : "SIGTERM";
+    QVERIFY2(result.Err.endsWith(QStringLiteral("Interrupted by %1. The predicted step %2 is on "
+                                                "the line.\n")
+                                     .arg(name)
+                                     .arg(predicted)),
+             qPrintable(result.Err));
+    QCOMPARE(result.Json.value("control_byte").toInt(-1), predicted);
+    QList<int> sent;
+    SentBytes(sent);
+    QVERIFY(sent.size() >= 2);
     QCOMPARE(sent.last(), predicted);
   }
 

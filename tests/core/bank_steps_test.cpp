@@ -1,6 +1,7 @@
 // The calibration's fitted steps against simulated banks whose every capacitor is its own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -64,9 +65,21 @@ std::vector<TBankCase> Banks() {
 
 // What the program draws the fit toward: the geometry's inductance and the operator's fixed
 // capacitance.
-TBankPrior ModelPrior() {
-  const TAntennaParameters model = DefaultParameters();
+TBankPrior ModelPrior(const TAntennaParameters& model = DefaultParameters()) {
   return {LoopInductance(model), model.ParasiticCapacitance * model.CapacitanceUnitFactor};
+}
+
+// The real loop beside a model: each capacitor within 5 % of its value and 1 pF of stray on
+// each relay.
+TTrueBank RandomBank(const TBankCase& c, const TAntennaParameters& model, std::mt19937& random) {
+  std::uniform_real_distribution<double> tolerance(-1, 1);
+  TTrueBank bank;
+  bank.InductanceH = LoopInductance(model) * (1 + c.InductanceOff);
+  bank.FixedCapacitanceF = model.ParasiticCapacitance * model.CapacitanceUnitFactor + c.FixedOffF;
+  const TBankSteps nominal = NominalSteps();
+  for (int32_t k = 0; k < BankStepCount; ++k)
+    bank.StepsF[k] = nominal[k] * (1 + 0.05 * tolerance(random)) + 1 * pF;
+  return bank;
 }
 
 // Where the calibration points and the other frequencies lie.
@@ -100,13 +113,7 @@ struct TSimulation {
 
   explicit TSimulation(const TBankCase& c, const TSpread& spread = {"To20m", 14.35e6}) {
     std::mt19937 random(c.Seed);
-    std::uniform_real_distribution<double> tolerance(-1, 1);
-    const TAntennaParameters model = DefaultParameters();
-    Bank.InductanceH = LoopInductance(model) * (1 + c.InductanceOff);
-    Bank.FixedCapacitanceF = model.ParasiticCapacitance * model.CapacitanceUnitFactor + c.FixedOffF;
-    const TBankSteps nominal = NominalSteps();
-    for (int32_t k = 0; k < BankStepCount; ++k)
-      Bank.StepsF[k] = nominal[k] * (1 + 0.05 * tolerance(random)) + 1 * pF;
+    Bank = RandomBank(c, DefaultParameters(), random);
 
     std::uniform_real_distribution<double> where(0, 1);
     const double lowest = Bank.ResonanceHz(250);
@@ -384,6 +391,219 @@ TEST(BadPointTest, TheFewPointsLeftFitAsIfAloneAndNearTheModel) {
   EXPECT_LT(FitCalibrationLine(std::span(points).first(2), prior.InductanceH).InductanceH,
             0.4 * prior.InductanceH);
 }
+
+// ---- Measured resonances: a receiver sweep's figure for where a byte resonates ----
+
+// The loop of that diameter, in centimetres, as the program models it.
+TAntennaParameters LoopOf(int32_t diameterCm) {
+  TAntennaParameters model = DefaultParameters();
+  model.LoopDiameter = diameterCm;
+  return model;
+}
+
+// A base byte and each of its bits flipped pin every step; byte 255 adds one more. Byte 24
+// keeps every one of them at 24 pF or more, below 30 MHz on both loops.
+constexpr int32_t MeasuredBase = 24;
+std::vector<int32_t> PinningBytes() {
+  std::vector<int32_t> bytes{MeasuredBase};
+  for (int32_t k = 0; k < BankStepCount; ++k) bytes.push_back(MeasuredBase ^ (1 << k));
+  bytes.push_back(HighestControlByte);
+  return bytes;
+}
+
+// How a sweep's figure strays from the true resonance: a fraction of the frequency, or hertz.
+struct TSweepNoise {
+  const char* Name;
+  int32_t LoopDiameterCm;
+  double Relative = 0;
+  double Hz = 0;
+
+  double DeviationHz(double frequencyHz) const { return Relative * frequencyHz + Hz; }
+};
+
+// The bytes' true resonances, each off by the sweep's Gaussian noise and carrying its deviation.
+std::vector<TMeasuredResonance> Measure(const TTrueBank& bank, std::span<const int32_t> bytes,
+                                        const TSweepNoise& noise, std::mt19937& random) {
+  std::normal_distribution<double> gauss(0, 1);
+  std::vector<TMeasuredResonance> measured;
+  for (const int32_t byte : bytes) {
+    const double f = bank.ResonanceHz(byte);
+    EXPECT_GE(f, 1.8e6) << byte;
+    EXPECT_LE(f, 30e6) << byte;
+    const double deviation = noise.DeviationHz(f);
+    measured.push_back({byte, f + deviation * gauss(random), std::round(deviation)});
+  }
+  return measured;
+}
+
+// Twenty frequencies, on a logarithmic scale over the part of 3.5 to 20 MHz the bank reaches.
+std::vector<double> Frequencies(const TTrueBank& bank, std::mt19937& random) {
+  const double lowest = std::max(3.5e6, bank.ResonanceHz(HighestControlByte));
+  const double highest = std::min(20e6, bank.ResonanceHz(0));
+  std::uniform_real_distribution<double> where(0, 1);
+  std::vector<double> frequencies;
+  for (int32_t i = 0; i < 20; ++i)
+    frequencies.push_back(std::round(lowest * std::pow(highest / lowest, where(random))));
+  return frequencies;
+}
+
+struct TMeasuredScore {
+  int32_t BestBytes = 0;
+  double ExcessHz = 0;
+  double UncertaintySteps = 0;  // the fit's own, at each frequency's byte
+  int32_t Frequencies = 0;
+
+  void Add(const TCalibrationFit& fit, const TTrueBank& bank, std::span<const double> hz) {
+    for (const double f : hz) {
+      const int32_t byte = CalibratedByte(fit, f).Byte;
+      if (byte == bank.BestByte(f)) ++BestBytes;
+      ExcessHz += bank.ExcessHz(byte, f);
+      UncertaintySteps += FitUncertaintySteps(fit, f).value_or(99);
+      ++Frequencies;
+    }
+  }
+  double BestOf20() const { return 20.0 * BestBytes / Frequencies; }
+  double MeanExcessHz() const { return ExcessHz / Frequencies; }
+  double MeanUncertaintySteps() const { return UncertaintySteps / Frequencies; }
+};
+
+class MeasuredResonanceTest : public testing::TestWithParam<TSweepNoise> {};
+
+// Ten measured bytes alone, no point at all, give the truly best byte almost everywhere the bank
+// reaches, and the fit knows it is that sure: its play is a small fraction of a step, where
+// twelve best-byte points leave it near half a step.
+TEST_P(MeasuredResonanceTest, TenMeasuredBytesPinEveryStep) {
+  const TSweepNoise& noise = GetParam();
+  const TAntennaParameters model = LoopOf(noise.LoopDiameterCm);
+  const std::vector<int32_t> bytes = PinningBytes();
+  TMeasuredScore measured;
+  TMeasuredScore points;
+  for (const TBankCase& c : Banks()) {
+    std::mt19937 random(c.Seed);
+    const TTrueBank bank = RandomBank(c, model, random);
+    const std::vector<TMeasuredResonance> resonances = Measure(bank, bytes, noise, random);
+    const std::vector<double> hz = Frequencies(bank, random);
+    const TCalibrationFit fit = FitCalibration({}, ModelPrior(model), resonances);
+    ASSERT_TRUE(fit.Usable()) << c.Seed;
+    EXPECT_TRUE(fit.MeasuredProblems.empty()) << c.Seed;
+    ASSERT_EQ(fit.MeasuredResidualHz.size(), resonances.size());
+    for (size_t i = 0; i < resonances.size(); ++i)
+      EXPECT_LE(std::fabs(fit.MeasuredResidualHz[i]), 4 * resonances[i].UncertaintyHz) << c.Seed;
+    // The measured span is the measurements'.
+    EXPECT_EQ(fit.LowestPointHz, resonances.back().FrequencyHz);
+    measured.Add(fit, bank, hz);
+
+    std::vector<TCalibrationPoint> best;
+    for (const double f : Frequencies(bank, random))
+      if (best.size() < 12) best.push_back({static_cast<int64_t>(f), bank.BestByte(f)});
+    points.Add(FitCalibration(best, ModelPrior(model)), bank, hz);
+  }
+  std::printf(
+      "%s: measured %.2f of 20, mean excess %.0f Hz, play %.3f steps; 12 points %.1f of 20, "
+      "%.0f Hz, play %.2f steps\n",
+      noise.Name, measured.BestOf20(), measured.MeanExcessHz(), measured.MeanUncertaintySteps(),
+      points.BestOf20(), points.MeanExcessHz(), points.MeanUncertaintySteps());
+  EXPECT_GE(measured.BestOf20(), 19);
+  EXPECT_LE(measured.MeanExcessHz(), 1e3);
+  EXPECT_LE(measured.MeanUncertaintySteps(), 0.1);
+  EXPECT_LT(measured.MeanUncertaintySteps(), points.MeanUncertaintySteps() / 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Calibration, MeasuredResonanceTest,
+                         testing::Values(TSweepNoise{"Loop47cmRelative", 47, 2e-4, 0},
+                                         TSweepNoise{"Loop47cmKilohertz", 47, 0, 1e3},
+                                         TSweepNoise{"Loop1mRelative", 100, 2e-4, 0},
+                                         TSweepNoise{"Loop1mKilohertz", 100, 0, 1e3}),
+                         [](const auto& row) { return std::string(row.param.Name); });
+
+// Where points and measurements disagree the measurements win: twenty points, every fourth a
+// step off the best byte as a hurried operator leaves it, bend the fit no further than the
+// sweep's play.
+TEST(MeasuredResonanceMixTest, MeasurementsOutweighPointsAStepOff) {
+  const TSweepNoise noise{"", 47, 2e-4, 0};
+  const std::vector<int32_t> bytes = PinningBytes();
+  TMeasuredScore score;
+  for (const TBankCase& c : Banks()) {
+    std::mt19937 random(c.Seed);
+    const TTrueBank bank = RandomBank(c, DefaultParameters(), random);
+    const std::vector<TMeasuredResonance> resonances = Measure(bank, bytes, noise, random);
+    std::vector<TCalibrationPoint> points;
+    for (const double f : Frequencies(bank, random))
+      points.push_back({static_cast<int64_t>(f),
+                        std::min(bank.BestByte(f) + (points.size() % 4 == 0 ? 1 : 0), 255)});
+    const TCalibrationFit fit = FitCalibration(points, ModelPrior(), resonances);
+    ASSERT_TRUE(fit.Usable()) << c.Seed;
+    EXPECT_TRUE(fit.MeasuredProblems.empty()) << c.Seed;
+    for (size_t i = 0; i < resonances.size(); ++i)
+      EXPECT_LE(std::fabs(fit.MeasuredResidualHz[i]), 4 * resonances[i].UncertaintyHz) << c.Seed;
+    score.Add(fit, bank, Frequencies(bank, random));
+  }
+  std::printf("measured beside points a step off: %.2f of 20, mean excess %.0f Hz\n",
+              score.BestOf20(), score.MeanExcessHz());
+  EXPECT_GE(score.BestOf20(), 19);
+  EXPECT_LE(score.MeanExcessHz(), 1e3);
+}
+
+// A measurement that caught something else is named and left out, and the others fit as if it
+// had never been taken: the fit stands on them, not bent toward it.
+struct TBadMeasurementCase {
+  const char* Name;
+  double OffSteps;  // how far the bad measurement puts its byte's capacitance, in 4 pF steps
+  bool WithPoints;  // beside the twelve best-byte points
+};
+
+class BadMeasurementTest : public testing::TestWithParam<TBadMeasurementCase> {};
+
+TEST_P(BadMeasurementTest, IsNamedAndLeftOut) {
+  const TBadMeasurementCase& bad = GetParam();
+  const TSweepNoise noise{"", 47, 2e-4, 0};
+  for (const unsigned seed : {1U, 2U, 3U, 4U, 5U, 6U}) {
+    TSimulation simulation(TBankCase{seed, 0.03, 3 * pF});
+    std::mt19937 random(seed);
+    // Redundant enough to say which one is wrong: the pinning bytes and twenty more, one
+    // measurement to a byte as the settings keep them.
+    std::vector<int32_t> bytes = PinningBytes();
+    std::uniform_int_distribution<int32_t> anyByte(8, HighestControlByte);
+    while (bytes.size() < 30)
+      if (const int32_t byte = anyByte(random);
+          std::find(bytes.begin(), bytes.end(), byte) == bytes.end())
+        bytes.push_back(byte);
+    std::vector<TMeasuredResonance> resonances = Measure(simulation.Bank, bytes, noise, random);
+    const std::vector<TCalibrationPoint> points =
+        bad.WithPoints ? simulation.Points : std::vector<TCalibrationPoint>{};
+    constexpr size_t at = 12;
+    std::vector<TMeasuredResonance> others = resonances;
+    others.erase(others.begin() + at);
+    const TCalibrationFit good = FitCalibration(points, ModelPrior(), others);
+    ASSERT_TRUE(good.Usable());
+    ASSERT_TRUE(good.MeasuredProblems.empty()) << seed;
+    ASSERT_TRUE(good.PointProblems.empty()) << seed;
+
+    // 1 / f^2 grows with the capacitance it adds.
+    const TTrueBank& bank = simulation.Bank;
+    const double f = bank.ResonanceHz(bytes[at]);
+    const double capacitanceF = 1 / (std::pow(2 * std::numbers::pi * f, 2) * bank.InductanceH);
+    resonances[at].FrequencyHz =
+        f * std::sqrt(capacitanceF / (capacitanceF + bad.OffSteps * BankStepF));
+    const TCalibrationFit fit = FitCalibration(points, ModelPrior(), resonances);
+    ASSERT_TRUE(fit.Usable()) << seed;
+    ASSERT_EQ(fit.MeasuredProblems.size(), resonances.size()) << seed;
+    for (size_t i = 0; i < resonances.size(); ++i)
+      EXPECT_EQ(fit.MeasuredProblems[i] != TCalibrationFit::TPointProblem::None, i == at)
+          << seed << " measurement " << i;
+    EXPECT_TRUE(fit.PointProblems.empty()) << seed;
+    EXPECT_EQ(fit.StepsF, good.StepsF) << seed;
+    EXPECT_EQ(fit.FixedCapacitanceF, good.FixedCapacitanceF) << seed;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Calibration, BadMeasurementTest,
+                         testing::Values(TBadMeasurementCase{"HalfAStepOffAlone", 0.5, false},
+                                         TBadMeasurementCase{"HalfAStepUnderBesidePoints", -0.5,
+                                                             true},
+                                         TBadMeasurementCase{"ThreeStepsOffBesidePoints", 3, true},
+                                         TBadMeasurementCase{"ThirtyStepsOverAlone", 30, false}),
+                         [](const auto& row) { return std::string(row.param.Name); });
 
 }  // namespace
 }  // namespace zetl

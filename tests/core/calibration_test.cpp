@@ -152,6 +152,25 @@ TEST(CalibrationFitTest, OnePointPinsTheResonanceAtItsByte) {
   EXPECT_EQ(CalibratedByte(fit, 7'030'000).Byte, 80);
 }
 
+// A measured resonance, alone or beside a point of its byte a few kilohertz off, pins its byte's
+// resonance to its uncertainty: the measurement outweighs the point, and it sets the span.
+TEST(CalibrationFitTest, OneMeasurementPinsItsByteAndOutweighsAPoint) {
+  const TMeasuredResonance measured{80, 7'012'345, 100};
+  for (const std::vector<TCalibrationPoint>& points :
+       {std::vector<TCalibrationPoint>{}, std::vector<TCalibrationPoint>{{7'020'000, 80}}}) {
+    const TCalibrationFit fit =
+        FitCalibration(points, TBankPrior{ModelInductance(), 0.0}, std::vector{measured});
+    ASSERT_TRUE(fit.Usable()) << points.size();
+    EXPECT_NEAR(*CalibratedResonanceHz(fit, 80), measured.FrequencyHz, 10) << points.size();
+    ASSERT_EQ(fit.MeasuredResidualHz.size(), 1U);
+    EXPECT_NEAR(fit.MeasuredResidualHz[0], 0, 10);
+    EXPECT_EQ(fit.LowestPointHz, points.empty() ? measured.FrequencyHz : 7'012'345);
+    EXPECT_EQ(fit.HighestPointHz, points.empty() ? measured.FrequencyHz : 7'020'000);
+    // The play at the measured byte is the measurement's, far below a point's half step.
+    EXPECT_LT(*FitUncertaintySteps(fit, measured.FrequencyHz), 0.02) << points.size();
+  }
+}
+
 TEST(CalibrationFitTest, SameByteAtSeveralFrequenciesTakesTheirMean) {
   // Both ends of the band where byte 80 is best: the fit resonates between them.
   const std::vector<TCalibrationPoint> points{{7'000'000, 80}, {7'040'000, 80}};
@@ -190,13 +209,14 @@ struct TRefusedCase {
   std::vector<TCalibrationPoint> Points;
   double ModelInductanceH;
   TProblem Problem;
+  std::vector<TMeasuredResonance> Measured = {};
 };
 
 class RefusedFitTest : public testing::TestWithParam<TRefusedCase> {};
 
 TEST_P(RefusedFitTest, IsReportedAndGivesNoByte) {
   const TRefusedCase& c = GetParam();
-  const TCalibrationFit fit = FitCalibration(c.Points, c.ModelInductanceH);
+  const TCalibrationFit fit = FitCalibration(c.Points, c.ModelInductanceH, c.Measured);
   EXPECT_EQ(fit.Problem, c.Problem);
   EXPECT_FALSE(fit.Usable());
   EXPECT_FALSE(Text(fit.Problem, TLanguage::Czech).empty());
@@ -232,7 +252,25 @@ INSTANTIATE_TEST_SUITE_P(
                      {{7'000'000, 80}, {5'000'000, 256}, {6'000'000, 120}},
                      1.5e-6,
                      TProblem::Degenerate},
-        TRefusedCase{"ZeroHertz", {{0, 80}, {5'000'000, 100}}, 1.5e-6, TProblem::Degenerate}),
+        TRefusedCase{"ZeroHertz", {{0, 80}, {5'000'000, 100}}, 1.5e-6, TProblem::Degenerate},
+        // A measured resonance needs a byte of the bank, a frequency and an uncertainty.
+        TRefusedCase{"MeasuredByteOutsideTheBank",
+                     {{7'000'000, 80}},
+                     1.5e-6,
+                     TProblem::Degenerate,
+                     {{256, 5e6, 100}}},
+        TRefusedCase{
+            "MeasuredWithoutUncertainty", {}, 1.5e-6, TProblem::Degenerate, {{80, 7e6, 0}}},
+        TRefusedCase{"MeasuredUncertaintyNaN",
+                     {},
+                     1.5e-6,
+                     TProblem::Degenerate,
+                     {{80, 7e6, std::numeric_limits<double>::quiet_NaN()}}},
+        TRefusedCase{"MeasuredInfiniteHertz",
+                     {},
+                     1.5e-6,
+                     TProblem::Degenerate,
+                     {{80, std::numeric_limits<double>::infinity(), 100}}}),
     [](const auto& row) { return std::string(row.param.Name); });
 
 // ---- The byte for a frequency: nearest step, and the bank's range ----

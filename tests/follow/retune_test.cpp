@@ -11,6 +11,7 @@
 namespace zetl {
 namespace {
 
+using testing::ReadBytes;
 using testing::TempDirectory;
 using testing::WriteBytes;
 
@@ -65,7 +66,8 @@ TEST_F(Retune, TheCalibrationFitFollowsThePointsAndTheLoop) {
     const TAntennaParameters& p = Loop.Parameters();
     return FitCalibration(
         Loop.Calibration().Points,
-        TBankPrior{LoopInductance(p), p.ParasiticCapacitance * p.CapacitanceUnitFactor});
+        TBankPrior{LoopInductance(p), p.ParasiticCapacitance * p.CapacitanceUnitFactor},
+        Loop.MeasuredResonances());
   };
   const auto same = [](const TCalibrationFit& a, const TCalibrationFit& b) {
     return a.Problem == b.Problem && a.InductanceH == b.InductanceH &&
@@ -84,6 +86,25 @@ TEST_F(Retune, TheCalibrationFitFollowsThePointsAndTheLoop) {
   TApplyEntries wider{"60", "4", "0", 2, 3, 4, 0, "2", "9600", true};
   EXPECT_FALSE(Loop.Apply(wider).ParametersRejected);
   EXPECT_TRUE(same(Loop.CalibrationFit(), fresh()));
+
+  // Each measurement as it comes, a later one of a byte replacing it; a removal, and a
+  // measurement the settings refuse, which leaves the file and the fit as they were.
+  const TCalibrationFit beforeMeasured = Loop.CalibrationFit();
+  ASSERT_TRUE(Loop.StoreMeasuredResonance({88, 7'012'345, 250}).Done());
+  ASSERT_TRUE(Loop.StoreMeasuredResonance({20, 14'050'000, 400}).Done());
+  ASSERT_TRUE(Loop.StoreMeasuredResonance({88, 7'013'000, 300}).Done());
+  EXPECT_EQ(Loop.MeasuredResonances(),
+            (std::vector<TMeasuredResonance>{{20, 14'050'000, 400}, {88, 7'013'000, 300}}));
+  EXPECT_TRUE(same(Loop.CalibrationFit(), fresh()));
+  EXPECT_FALSE(same(Loop.CalibrationFit(), beforeMeasured));
+  const std::string file = ReadBytes(Settings);
+  const TCommandResult refused = Loop.StoreMeasuredResonance({300, 7e6, 100});
+  EXPECT_EQ(refused.Status, TCommandStatus::Failed);
+  EXPECT_EQ(ReadBytes(Settings), file);
+  ASSERT_TRUE(Loop.RemoveMeasuredResonance(88).Done());
+  ASSERT_TRUE(Loop.RemoveMeasuredResonance(20).Done());
+  EXPECT_TRUE(Loop.MeasuredResonances().empty());
+  EXPECT_TRUE(same(Loop.CalibrationFit(), beforeMeasured));
 }
 
 }  // namespace

@@ -15,10 +15,13 @@
 #include "file_fault_text.h"
 #include "follow_event.h"
 #include "port_fault.h"
+#include "put_back.h"
 #include "readout_text.h"
 #include "report.h"
 #include "rig_link_state.h"
+#include "rig_move.h"
 #include "search_outcome_text.h"
+#include "sweep_text.h"
 #include "tuning.h"
 
 namespace zetl {
@@ -82,12 +85,42 @@ std::vector<TPair> EveryText() {
           {TCaution::NegativeFixedCapacitance, TCaution::InductanceFarFromModel},
           [](TCaution c, TLanguage l) { return Text(c, l); });
 
-  const TResonanceSearch search({7'000'000, 85, [](int32_t) { return 7e6; }, 10, {}});
-  AddEach(pairs, "search outcome",
-          {TSearchOutcome::ClearPeak, TSearchOutcome::NoClearPeak, TSearchOutcome::Keyed,
-           TSearchOutcome::KeyedTooLong, TSearchOutcome::NoPtt, TSearchOutcome::NoSMeter,
-           TSearchOutcome::RigLost, TSearchOutcome::PortFailed, TSearchOutcome::Stopped},
-          [&](TSearchOutcome o, TLanguage l) { return Text(o, search, ".", l); });
+  // Before and after a byte moved: some outcomes say more once one has.
+  TResonanceSearch search({7'000'000, 85, [](int32_t) { return 7e6; }, 10, {}});
+  for (const bool switched : {false, true}) {
+    if (switched) {
+      const auto now = TResonanceSearch::TClock::now();
+      search.Begin(now);
+      search.PttRead(TPtt::Off, now);
+      search.StrengthRead(-40, now);
+      search.PttRead(TPtt::Off, now);
+      search.BytePut(true, now);
+    }
+    AddEach(pairs, "search outcome",
+            {TSearchOutcome::ClearPeak, TSearchOutcome::NoClearPeak, TSearchOutcome::Keyed,
+             TSearchOutcome::KeyedTooLong, TSearchOutcome::NoPtt, TSearchOutcome::NoSMeter,
+             TSearchOutcome::RigLost, TSearchOutcome::PortFailed, TSearchOutcome::Stopped,
+             TSearchOutcome::Moved, TSearchOutcome::Interrupted},
+            [&](TSearchOutcome o, TLanguage l) { return Text(o, search, ".", l); });
+  }
+  AddEach(
+      pairs, "put back",
+      {TPutBack{TPutBackEnd::Nothing, 85, {}, {}}, TPutBack{TPutBackEnd::OnLine, 85, {}, {}},
+       TPutBack{TPutBackEnd::OnLine, 85, 7'000'000, {}},
+       TPutBack{TPutBackEnd::NotSent, 85, {}, {TCommandStatus::NotSent, {}}},
+       TPutBack{TPutBackEnd::KeyedTooLong, 85, {}, {}}, TPutBack{TPutBackEnd::Stopped, 85, {}, {}},
+       TPutBack{TPutBackEnd::Following, 85, 7'000'000, {}}},
+      [](const TPutBack& p, TLanguage l) { return Text(p, l); });
+
+  AddEach(pairs, "sweep outcome",
+          {TSweepOutcome::Pinned, TSweepOutcome::TooFewPeaks, TSweepOutcome::Keyed,
+           TSweepOutcome::KeyedTooLong, TSweepOutcome::NoPtt, TSweepOutcome::NoSMeter,
+           TSweepOutcome::RigLost, TSweepOutcome::PortFailed, TSweepOutcome::Stopped},
+          [](TSweepOutcome o, TLanguage l) { return Text(o, l); });
+  AddEach(pairs, "sweep skip",
+          {TSweepSkip::QuietBand, TSweepSkip::SignalInPassband, TSweepSkip::PeakAtEdge,
+           TSweepSkip::NoPeakShape, TSweepSkip::FrequencyRefused},
+          [](TSweepSkip s, TLanguage l) { return Text(s, l); });
 
   AddEach(
       pairs, "command status",
@@ -157,6 +190,15 @@ std::vector<TPair> EveryText() {
            TFollowEvent{.Kind = NotSent, .Byte = 83, .Result = {TCommandStatus::NotSent, {}}},
            TFollowEvent{.Kind = OnlyCalculating}},
           [](const TFollowEvent& event, TLanguage l) { return Text(event, l); });
+  using enum TRigMoveOutcome;
+  AddEach(pairs, "rig move", {Moved, Keyed, NoPtt, Refused, RigLost, Abandoned},
+          [](TRigMoveOutcome outcome, TLanguage l) {
+            return Text(TRigMove{.Outcome = outcome, .Hz = 7'000'000, .RigError = -9}, l);
+          });
+  AddEach(pairs, "rig move target", {TCommandStatus::OutOfRange, TCommandStatus::OutOfBankRange},
+          [](TCommandStatus status, TLanguage l) {
+            return Text(TResonanceTarget{.Byte = 83, .Result = {status, {}}}, l);
+          });
   return pairs;
 }
 

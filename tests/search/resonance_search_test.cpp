@@ -514,5 +514,33 @@ TEST(ResonanceSearch, WaitsForReceiveToSettleBeforePuttingThePredictedByteBack) 
   EXPECT_LT(back, 4200);
 }
 
+// A rig that reports its frequency rounded stays searched; a move beyond that, and the end of
+// the program, stop the search with the relays as they are, for the caller to put its byte.
+TEST(ResonanceSearch, AMoveOrAnInterruptionEndsItForTheCaller) {
+  const auto now = TClock::now();
+  for (const int64_t off : {-10, 10})
+    for (const bool interrupt : {false, true}) {
+      TResonanceSearch search(StartAt(7.1e6, 85, 3, {}));
+      EXPECT_EQ(search.Begin(now).Step, TSearchStep::ReadPtt);
+      EXPECT_EQ(search.FrequencyRead(7'100'000 + off, now).Step, TSearchStep::None);
+      EXPECT_EQ(search.PttRead(TPtt::Off, now).Step, TSearchStep::ReadStrength);
+      // The meter read at rest before anything moves.
+      for (int32_t read = 1; read < TResonanceSearch::StartReads; ++read)
+        EXPECT_EQ(search.StrengthRead(-40, now).Step, TSearchStep::ReadStrength);
+      EXPECT_EQ(search.StrengthRead(-40, now).Step, TSearchStep::ReadPtt);
+      EXPECT_EQ(search.PttRead(TPtt::Off, now).Step, TSearchStep::PutByte);
+      search.BytePut(true, now);
+      const TSearchAction end =
+          interrupt ? search.Interrupt() : search.FrequencyRead(7'100'000 + 11 * off / 10, now);
+      EXPECT_EQ(end.Step, TSearchStep::Finished);
+      EXPECT_EQ(search.Outcome(), interrupt ? TSearchOutcome::Interrupted : TSearchOutcome::Moved);
+      EXPECT_EQ(search.MovedToHz(),
+                interrupt ? std::nullopt : std::optional<int64_t>(7'100'000 + 11 * off / 10));
+      EXPECT_EQ(search.LineByte(), 85);  // the first probe's, the predicted byte, left as it is
+      EXPECT_EQ(search.FrequencyRead(7'000'000, now).Step, TSearchStep::None);
+      EXPECT_EQ(search.Interrupt().Step, TSearchStep::None);
+    }
+}
+
 }  // namespace
 }  // namespace zetl

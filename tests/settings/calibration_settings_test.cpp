@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <optional>
 #include <set>
 #include <string>
@@ -81,6 +82,9 @@ TEST_P(CalibrationLoad, ReadsPointsAndReportsWhatItIgnores) {
   EXPECT_EQ(settings.Points, c.ExpectedPoints);
   EXPECT_EQ(settings.InUse, c.InUse);
   EXPECT_EQ(settings.InvalidEntries, c.Invalid);
+  // Without [Zmereno] nothing is measured and nothing of it reported.
+  EXPECT_TRUE(settings.Measured.empty());
+  EXPECT_TRUE(settings.MeasuredInvalidEntries.empty());
   // A load writes nothing, not even over lines it could not read.
   if (c.File) {
     EXPECT_EQ(ReadBytes(path), *c.File);
@@ -217,6 +221,70 @@ INSTANTIATE_TEST_SUITE_P(
                                     [](auto& ini) { RemoveCalibrationPoint(ini, 7'030'000); }},
                       RefusedAction{"SwitchOn", [](auto& ini) { SetCalibrationInUse(ini, true); }}),
     [](const auto& row) { return row.param.Name; });
+
+// ---- [Zmereno]: measured resonances, one line per byte ----
+
+using Measured = std::vector<TMeasuredResonance>;
+
+TEST(MeasuredLoad, ReadsByRisingByteAndReportsWhatItIgnores) {
+  const TempDirectory dir;
+  const std::string path = dir.File("nastaveni.ini");
+  const std::string file =
+      "[Kalibrace]\r\n7030000=88\r\nabc=5\r\n"
+      "[Zmereno]\r\n78=7012345 250\r\n0=29500000 1\r\n255=4100000 80\r\n256=4000000 80\r\n"
+      "078=7000000 100\r\n-1=7000000 100\r\nx=7000000 100\r\n79=7012345\r\n80=7012345 0\r\n"
+      "81=7012345  250\r\n82=7012345 250 3\r\n83=0 100\r\n84=7e6 100\r\n85=7012345 -5\r\n"
+      "86 7012345 250\r\n78=6900000 250\r\n";
+  WriteBytes(path, file);
+  const TCalibrationSettings settings = LoadCalibration(TIniFile(path));
+  EXPECT_EQ(settings.Measured,
+            (Measured{{0, 29'500'000, 1}, {78, 7'012'345, 250}, {255, 4'100'000, 80}}));
+  EXPECT_EQ(settings.MeasuredInvalidEntries, (Keys{"256", "078", "-1", "x", "79", "80", "81", "82",
+                                                   "83", "84", "85", "86 7012345 250"}));
+  // The points' section reads and reports as it does alone.
+  EXPECT_EQ(settings.Points, (Points{{7'030'000, 88}}));
+  EXPECT_EQ(settings.InvalidEntries, Keys{"abc"});
+  EXPECT_EQ(ReadBytes(path), file);
+}
+
+TEST(MeasuredWrite, EachStoreAndRemoveChangesOnlyItsLine) {
+  const TempDirectory dir;
+  const std::string path = dir.File("nastaveni.ini");
+  const std::string before = "[Kalibrace]\r\n7030000=88\r\n[Zmereno]\r\n; by hand\r\nabc=1\r\n";
+  WriteBytes(path, before);
+  TIniFile file(path);
+  StoreMeasuredResonance(file, {78, 7'012'345.4, 250.2});
+  StoreMeasuredResonance(file, {24, 14'000'000.6, 0.2});  // finer than a hertz: one
+  EXPECT_EQ(ReadBytes(path), before + "78=7012345 250\r\n24=14000001 1\r\n");
+  // A later measurement of a byte replaces it.
+  StoreMeasuredResonance(file, {78, 7'013'000, 90});
+  EXPECT_EQ(ReadBytes(path), before + "78=7013000 90\r\n24=14000001 1\r\n");
+  RemoveMeasuredResonance(file, 78);
+  RemoveMeasuredResonance(file, 200);  // none there
+  EXPECT_EQ(ReadBytes(path), before + "24=14000001 1\r\n");
+  const TCalibrationSettings loaded = LoadCalibration(file);
+  EXPECT_EQ(loaded.Measured, (Measured{{24, 14'000'001, 1}}));
+  EXPECT_EQ(loaded.MeasuredInvalidEntries, Keys{"abc"});
+  EXPECT_EQ(loaded.Points, (Points{{7'030'000, 88}}));
+}
+
+TEST(MeasuredWrite, InvalidMeasurementIsRefusedBeforeAnyWrite) {
+  const TempDirectory dir;
+  const std::string path = dir.File("nastaveni.ini");
+  WriteBytes(path, "[PORT]\nPort=2\n");
+  TIniFile file(path);
+  constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+  constexpr double infinity = std::numeric_limits<double>::infinity();
+  for (const TMeasuredResonance measured :
+       {TMeasuredResonance{-1, 7e6, 100}, TMeasuredResonance{256, 7e6, 100},
+        TMeasuredResonance{78, 0, 100}, TMeasuredResonance{78, 0.4, 100},
+        TMeasuredResonance{78, nan, 100}, TMeasuredResonance{78, infinity, 100},
+        TMeasuredResonance{78, 7e6, 0}, TMeasuredResonance{78, 7e6, -1},
+        TMeasuredResonance{78, 7e6, nan}}) {
+    EXPECT_THROW(StoreMeasuredResonance(file, measured), Exception) << measured.FrequencyHz;
+  }
+  EXPECT_EQ(ReadBytes(path), "[PORT]\nPort=2\n");
+}
 
 }  // namespace
 }  // namespace zetl

@@ -1,6 +1,7 @@
 // The "Hledání rezonance" group of the Ladění window on the real window, following zetl-sim's
 // receiver on a simulated loop: the search settles on the loop's truly best byte, draws its
-// probes, stops on "Zastavit", refuses without following, and learns while following.
+// probes, stops on "Zastavit", reads the rig with following off too, learns while following,
+// and, cut short by a move of the rig or by a closed window, leaves no probe's byte behind.
 #include <QCheckBox>
 #include <QLabel>
 #include <QProgressBar>
@@ -79,6 +80,11 @@ class TSearchWindowTest : public TWindowTest {
   }
   bool Searching() { return !Find<QPushButton>(Group(), "FindResonance")->isEnabled(); }
   int Progress() { return Find<QProgressBar>(Group(), "SearchProgress")->value(); }
+  // Starts a search and returns once its first probe was read, a probe's byte on the line.
+  void SearchThroughFirstProbe() {
+    Click("FindResonance");
+    QTRY_VERIFY_WITH_TIMEOUT(!Find<TSearchPlot>(Group(), "SearchPlot")->Probes().empty(), 20000);
+  }
 
  private slots:
   // The socket is linked into this program; zetl loads it from its module.
@@ -127,8 +133,7 @@ class TSearchWindowTest : public TWindowTest {
 
   void stopsOnZastavitWithTheRelaysAsTheyAre() {
     OpenFollowing();
-    Click("FindResonance");
-    QTRY_VERIFY_WITH_TIMEOUT(!Find<TSearchPlot>(Group(), "SearchPlot")->Probes().empty(), 20000);
+    SearchThroughFirstProbe();
     Click("StopSearch");
     QVERIFY(!Searching());
     QCOMPARE(Result(), QStringLiteral("Hledání zastaveno, relé zůstala, jak jsou."));
@@ -139,8 +144,7 @@ class TSearchWindowTest : public TWindowTest {
   // and the bar shows the search cut short.
   void saysSoWhileTheRigTransmits() {
     OpenFollowing();
-    Click("FindResonance");
-    QTRY_VERIFY_WITH_TIMEOUT(!Find<TSearchPlot>(Group(), "SearchPlot")->Probes().empty(), 20000);
+    SearchThroughFirstProbe();
     TellRig(RigPort, "T 1");
     QTRY_VERIFY_WITH_TIMEOUT(Result().startsWith(QStringLiteral("Transceiver vysílá")), 5000);
     TellRig(RigPort, "T 0");
@@ -149,21 +153,108 @@ class TSearchWindowTest : public TWindowTest {
     QVERIFY2(Progress() < 100, qPrintable(QString::number(Progress())));
   }
 
-  void refusesWithoutFollowing() {
+  // With following off, the search reads the rig at the stored address all the same, and
+  // leaves following off.
+  void searchesWithFollowingOff() {
     OpenFollowing(false);
-    Click("FindResonance");
-    QVERIFY(!Searching());
-    QVERIFY2(Result().startsWith(QStringLiteral("Zapněte sledování transceiveru")),
-             qPrintable(Result()));
     // Nothing calculated yet: the plot names no span (never "-0.0 až 0.0 kHz"), and says
     // what the readout says.
     const auto* plot = Find<TSearchPlot>(Group(), "SearchPlot");
     QCOMPARE(plot->FrequencyAxisText(), QString());
     QCOMPARE(plot->ValueAxisText(), QStringLiteral("ČSV 1 až 5"));
-    // Ticking Sledovat answers the prompt.
-    QTest::mouseClick(Reveal(Find<QCheckBox>(*Window->TuningWindow(), "Follow")), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(Result(), QString(), 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(plot->FrequencyAxisText().endsWith(QStringLiteral(" kHz")), 10000);
+    Click("FindResonance");
+    QVERIFY(Searching());
+    QTRY_VERIFY_WITH_TIMEOUT(!Searching(), 60000);
+    QVERIFY2(Result().startsWith(QStringLiteral("Rezonance nalezena: krok %1,").arg(BestByte)),
+             qPrintable(Result()));
+    QCOMPARE(Window->Loop.Parameters().ControlByte, BestByte);
+    QVERIFY(!Window->Follower().Following());
+    QVERIFY(!Find<QCheckBox>(*Window->TuningWindow(), "Follow")->isChecked());
+    // The link ran for the search alone.
+    QTRY_COMPARE(Window->Follower().Status().State, zetl::TRigLinkState::Disconnected);
+  }
+
+  // PTT on before the search: nothing moves, and the sentence claims no byte went back.
+  void keyedAtTheStartSwitchesNothing() {
+    OpenFollowing();
+    TellRig(RigPort, "T 1");
+    QTRY_COMPARE(Window->Follower().Status().Ptt, zetl::TPtt::On);
+    const int before = Window->Loop.Parameters().ControlByte;
+    Click("FindResonance");
+    QTRY_VERIFY_WITH_TIMEOUT(!Searching(), 10000);
+    QCOMPARE(Result(),
+             QStringLiteral("Transceiver vysílá: hledání nezačalo, relé se nepřepínala."));
+    QCOMPARE(Window->Loop.Parameters().ControlByte, before);
+    TellRig(RigPort, "T 0");
+  }
+
+  // The rig moved mid-search: nothing is kept. Without following, the search puts the new
+  // frequency's byte on the line; while following and learning, the follower retunes there
+  // and the next search finds the peak at the new frequency.
+  void aMoveMidSearchKeepsNothing_data() {
+    QTest::addColumn<bool>("following");
+    QTest::newRow("following off") << false;
+    QTest::newRow("learning while following") << true;
+  }
+  void aMoveMidSearchKeepsNothing() {
+    QFETCH(bool, following);
+    OpenFollowing(following);
+    Find<QCheckBox>(Group(), "LearnAfterRetune")->setChecked(following);
+    SearchThroughFirstProbe();
+    TellRig(RigPort, "F 7150000");
+    const QString moved = QStringLiteral(
+        "Transceiver se během hledání přeladil na 7150000 Hz: hledání zastaveno, nic se "
+        "neukládá. ");
+    QTRY_VERIFY_WITH_TIMEOUT(Result().startsWith(moved), 10000);
+    const int there = Window->Loop.ByteFor(7150000).Byte;
+    if (following) {
+      QCOMPARE(Result(), moved + QStringLiteral("Sledování přeladí na nový kmitočet."));
+      int best = -1;
+      for (const QString& line : Simulator->LinesThrough(QStringLiteral("rig 7150000 Hz")))
+        if (BestByteOf(line) >= 0) best = BestByteOf(line);
+      QVERIFY(best >= 0);
+      QTRY_VERIFY_WITH_TIMEOUT(Result().contains(QStringLiteral("Bod uložen do kalibrace.")),
+                               60000);
+      QCOMPARE(Window->Loop.Calibration().Points.size(), size_t{1});
+      QCOMPARE(Window->Loop.Calibration().Points.front().FrequencyHz, Q_INT64_C(7150000));
+      QCOMPARE(Window->Loop.Parameters().ControlByte, best);
+    } else {
+      QCOMPARE(Result(), moved + QStringLiteral("Na lince je krok %1 pro 7150000 Hz.").arg(there));
+      QCOMPARE(Window->Loop.Parameters().ControlByte, there);
+      QCOMPARE(Window->Loop.CalculatedHz(), std::optional<int64_t>(7150000));
+      QVERIFY(Window->Loop.Calibration().Points.empty());
+      QFile file(QStringLiteral("nastaveni.ini"));
+      QVERIFY(file.open(QIODevice::ReadOnly));
+      QVERIFY2(!file.readAll().contains("[Nalezeno]"), "a peak was kept");
+    }
+  }
+
+  // Closed mid-search, the Ladění window or the program puts the predicted byte back.
+  void closingMidSearchPutsThePredictedByteBack_data() {
+    QTest::addColumn<bool>("program");
+    QTest::newRow("the Ladění window") << false;
+    QTest::newRow("the program") << true;
+  }
+  void closingMidSearchPutsThePredictedByteBack() {
+    QFETCH(bool, program);
+    OpenFollowing(false);
+    SearchThroughFirstProbe();
+    const int predicted = Window->Loop.ByteFor(7050000).Byte;
+    QVERIFY(Window->Loop.Parameters().ControlByte != predicted);
+    if (program) {
+      Window->close();
+      QTRY_VERIFY_WITH_TIMEOUT(!Window->isVisible(), 10000);
+    } else {
+      Window->TuningWindow()->close();
+      QTRY_VERIFY_WITH_TIMEOUT(!Searching(), 10000);
+    }
+    QCOMPARE(Window->Loop.Parameters().ControlByte, predicted);
+    // The window goes first: it holds the port, and the marker needs it.
+    Window.reset();
+    const QStringList lines = Simulator->LinesThroughMarker();
+    QVERIFY2(lines.size() >= 3, qPrintable(lines.join(u'\n')));
+    QVERIFY2(lines.at(lines.size() - 2).startsWith(QString::asprintf("0x%02X ", predicted)),
+             qPrintable(lines.join(u'\n')));
   }
 
   // Stored values the search cannot use are named in the status from the start, and stay
@@ -178,9 +269,11 @@ class TSearchWindowTest : public TWindowTest {
     const QString reads = QStringLiteral(
         "Cteni=50ms v [Hledani] není celé číslo od 1 do 20, hledání proto použije 3.");
     QCOMPARE(Result(), settle + u'\n' + reads);
+    // No rigctld at the stored address.
+    Window->Follower().SetSettings({false, {"127.0.0.1", FreeLoopbackPort()}, 50, 100});
     Click("FindResonance");
-    QVERIFY2(Result().startsWith(QStringLiteral("Zapněte sledování transceiveru")),
-             qPrintable(Result()));
+    QTRY_VERIFY_WITH_TIMEOUT(Result().startsWith(QStringLiteral("Transceiver nelze číst")), 10000);
+    QVERIFY(!Searching());
     QVERIFY2(Result().endsWith(settle + u'\n' + reads), qPrintable(Result()));
   }
 

@@ -302,6 +302,47 @@ class TTuningWindowTest : public TWindowTest {
     QVERIFY2(Shown("CalibrationStatus").isEmpty(), qPrintable(Shown("CalibrationStatus")));
   }
 
+  // Measured resonances list beside the points, marked as measured, as each one comes; Odebrat
+  // removes the selected row of either kind, and their section's unreadable lines are named.
+  void measuredResonancesListBesideThePointsAndAreRemoved() {
+    OpenWindowWithSimulator(
+        "[Kalibrace]\r\n7030000=88\r\n[Zmereno]\r\n88=7012345 250\r\n24=14100000 300\r\n"
+        "bad=1\r\n");
+    Tuning();
+    QTableView* view = PointsView();
+    Reveal(view);
+    const QAbstractItemModel* model = view->model();
+    QCOMPARE(model->rowCount(), 3);
+    QCOMPARE(model->headerData(4, Qt::Horizontal).toString(), QStringLiteral("Druh"));
+    QCOMPARE((QStringList{Cell(0, 4), Cell(1, 4), Cell(2, 4)}),
+             (QStringList{"bod", "změřeno", "změřeno"}));
+    QCOMPARE((QStringList{Cell(0, 1), Cell(1, 1), Cell(2, 1)}), (QStringList{"88", "24", "88"}));
+    QCOMPARE(model->index(2, 0).data(Qt::UserRole).toLongLong(), 7012345);
+    QVERIFY2(Shown("CalibrationStatus").contains(QStringLiteral("[Zmereno] (ponechány): bad")),
+             qPrintable(Shown("CalibrationStatus")));
+
+    // One more as a sweep stores it: listed at once.
+    QVERIFY(Window->Loop.StoreMeasuredResonance({150, 5'500'000, 200}).Done());
+    QTRY_COMPARE(model->rowCount(), 4);
+    QCOMPARE(Cell(3, 1), QStringLiteral("150"));
+
+    const QModelIndex measured = model->index(2, 0);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(measured).center());
+    PressInTuning("RemovePoint");
+    QCOMPARE(model->rowCount(), 3);
+    const QModelIndex point = model->index(0, 0);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(point).center());
+    PressInTuning("RemovePoint");
+    QCOMPARE(model->rowCount(), 2);
+    QFile file(QStringLiteral("nastaveni.ini"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray stored = file.readAll();
+    QVERIFY(!stored.contains("\n88="));
+    QVERIFY(!stored.contains("\n7030000="));
+    QVERIFY(stored.contains("\n24=14100000 300\r\n"));
+    QVERIFY(stored.contains("\nbad=1\r\n"));
+  }
+
   // A file of 10,000 points lists every one; the selected point stays selected when a new
   // point moves it down a row, and is the one removed.
   void tenThousandPointsListAndTheSelectedOneIsRemoved() {
