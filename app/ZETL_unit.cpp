@@ -26,6 +26,7 @@
 #include "qt_text.h"
 #include "report.h"
 #include "resonance_searcher.h"
+#include "rig_action.h"
 #include "rig_link.h"
 #include "rig_move_group.h"
 #include "search_group.h"
@@ -232,26 +233,23 @@ TTuningWindow* TForm1::OpenTuningWindow() {
   if (opening) {
     Tuning = std::make_unique<TTuningWindow>(Loop);
     Tuning->AddGroup(new TFollowGroup(Loop, *Following), TTuningWindow::TPage::FollowAndSearch);
-    Tuning->AddGroup(new TRigMoveGroup(Loop, *Rig,
-                                       [this] {
-                                         return (Searcher && Searcher->Running()) ||
-                                                (Measurer && Measurer->Running());
-                                       }),
-                     TTuningWindow::TPage::FollowAndSearch);
-    // The search reads the rig through the following's link, and pauses it while it runs.
+    // The search, the move and the measurement take turns on the following's link; the search
+    // and the measurement pause following while they run.
+    auto* turns = new TRigTurns(*Following, Tuning.get());
+    Tuning->AddGroup(new TRigMoveGroup(Loop, *Rig, *turns), TTuningWindow::TPage::FollowAndSearch);
     Searcher = std::make_unique<zetl::TResonanceSearcher>(Loop, *Rig, Following.get());
-    auto* search = new TSearchGroup(Loop, *Searcher, *Following);
+    auto* search = new TSearchGroup(Loop, *Searcher, *turns);
     Tuning->AddGroup(search, TTuningWindow::TPage::FollowAndSearch);
     // A clear peak changes what the readout knows of the byte on the line.
     connect(Searcher.get(), &zetl::TResonanceSearcher::Finished, Tuning.get(),
             &TTuningWindow::Refresh);
-    // The measurement reads the rig through the following's link too; each resonance it stores
-    // shows in the calibration table.
+    // Each resonance the measurement stores shows in the calibration table, and the calibration
+    // it switches on in the check box.
     Measurer = std::make_unique<zetl::TBankMeasurer>(Loop, *Rig, Following.get());
-    Tuning->AddGroup(new TMeasureGroup(Loop, *Measurer, *Following,
-                                       [this] { return Searcher && Searcher->Running(); }),
-                     TTuningWindow::TPage::Calibration);
+    auto* measure = new TMeasureGroup(Loop, *Measurer, *turns);
+    Tuning->AddGroup(measure, TTuningWindow::TPage::Calibration);
     connect(Measurer.get(), &zetl::TBankMeasurer::Measured, Tuning.get(), &TTuningWindow::Refresh);
+    connect(measure, &TMeasureGroup::Ended, Tuning.get(), &TTuningWindow::Refresh);
     // Closed mid-search, the window leaves no probe's byte on the line.
     connect(Tuning.get(), &TTuningWindow::Closed, search, &TSearchGroup::WindowClosed);
     Tuning->AddGroup(new TLanguageGroup(Loop), TTuningWindow::TPage::Language);

@@ -9,7 +9,6 @@
 
 #include "bank_measurer.h"
 #include "command_status_text.h"
-#include "loop_follower.h"
 #include "qt_text.h"
 #include "sweep_text.h"
 #include "window_language.h"
@@ -17,13 +16,8 @@
 using zetl::app::Text;
 
 TMeasureGroup::TMeasureGroup(zetl::TLoopController& loop, zetl::TBankMeasurer& measurer,
-                             zetl::TLoopFollower& follower, std::function<bool()> searching,
-                             QWidget* parent)
-    : QGroupBox(tr("Měření banky"), parent),
-      Loop(loop),
-      Measurer(measurer),
-      Follower(follower),
-      Searching(std::move(searching)) {
+                             TRigTurns& turns, QWidget* parent)
+    : QGroupBox(tr("Měření banky"), parent), Loop(loop), Measurer(measurer), Rig(turns) {
   setObjectName(QStringLiteral("MeasureGroup"));
   MeasureButton = new QPushButton(tr("Změřit banku"));
   MeasureButton->setObjectName(QStringLiteral("MeasureBank"));
@@ -32,7 +26,6 @@ TMeasureGroup::TMeasureGroup(zetl::TLoopController& loop, zetl::TBankMeasurer& m
          "přijímači a uloží je."));
   StopButton = new QPushButton(tr("Zastavit"));
   StopButton->setObjectName(QStringLiteral("StopMeasure"));
-  StopButton->setEnabled(false);
   Progress = new QProgressBar;
   Progress->setObjectName(QStringLiteral("MeasureProgress"));
   Progress->setRange(0, 100);
@@ -52,7 +45,11 @@ TMeasureGroup::TMeasureGroup(zetl::TLoopController& loop, zetl::TBankMeasurer& m
   layout->addWidget(Sentence);
 
   connect(MeasureButton, &QPushButton::clicked, this, &TMeasureGroup::Start);
-  connect(StopButton, &QPushButton::clicked, &Measurer, &zetl::TBankMeasurer::Stop);
+  connect(StopButton, &QPushButton::clicked, this, &TMeasureGroup::StopClicked);
+  connect(&Rig, &TRigAction::Read, this, &TMeasureGroup::Begin);
+  connect(&Rig, &TRigAction::Unreadable, this,
+          [this](const QString& sentence) { ShowSentence(sentence, true); });
+  connect(&turns, &TRigTurns::Changed, this, &TMeasureGroup::ShowEnabled);
   connect(&Measurer, &zetl::TBankMeasurer::Progress, this, [this](double fraction) {
     if (Measurer.Running()) Progress->setValue(static_cast<int>(fraction * 100));
   });
@@ -70,40 +67,50 @@ TMeasureGroup::TMeasureGroup(zetl::TLoopController& loop, zetl::TBankMeasurer& m
                  true);
   });
   connect(&Measurer, &zetl::TBankMeasurer::Finished, this, &TMeasureGroup::OnFinished);
+  ShowEnabled();
 }
 
 QString TMeasureGroup::Counts() const {
   return tr("změřeno %1, vynecháno %2").arg(Measured_).arg(Skipped_);
 }
 
-void TMeasureGroup::ShowRunning(bool running) {
-  MeasureButton->setEnabled(!running);
-  StopButton->setEnabled(running);
+void TMeasureGroup::ShowEnabled() {
+  MeasureButton->setEnabled(Rig.MayBegin());
+  StopButton->setEnabled(Rig.Running());
+}
+
+// The button is disabled while another action has the link.
+void TMeasureGroup::Start() {
+  if (!Rig.Begin()) return;
+  Measured_ = Skipped_ = 0;
+  Progress->setValue(0);
+  ShowSentence(Rig.WaitingText(), false);
 }
 
 // The bytes resonating within the operator's limits, as far as the receiver reaches; the
 // settle time is the search's.
-void TMeasureGroup::Start() {
-  const std::optional<int64_t> hz = Follower.Status().FrequencyHz;
-  if (!Follower.Following() || !hz)
-    return ShowSentence(
-        tr("Zapněte sledování transceiveru: měření čte jeho kmitočet, PTT a S-metr."), true);
-  if (Searching()) return ShowSentence(tr("Hledání rezonance běží: banka se neměří."), true);
+void TMeasureGroup::Begin(int64_t hz) {
   const zetl::TAntennaParameters& p = Loop.Parameters();
   zetl::TBankMeasureSettings settings;
   settings.SettleMs = Loop.SearchSettings().SettleMs;
   settings.FromHz = p.LowerFrequencyLimit;
   settings.ToHz = p.UpperFrequencyLimit;
-  Measured_ = Skipped_ = 0;
-  if (const zetl::TCommandResult started = Measurer.Start(*hz, settings); !started.Done())
+  if (const zetl::TCommandResult started = Measurer.Start(hz, settings); !started.Done()) {
+    Rig.End();
     return ShowSentence(zetl::app::Sentence(zetl::app::LocalText(started)), true);
-  Progress->setValue(0);
-  ShowRunning(true);
-  ShowSentence(tr("Měřím banku…"), false);
+  }
+  if (Measurer.Running()) ShowSentence(tr("Měřím banku…"), false);
+}
+
+// Zastavit: a measurement puts back what it changed; a wait for the rig just ends.
+void TMeasureGroup::StopClicked() {
+  if (!Rig.Waiting()) return Measurer.Stop();
+  Rig.End();
+  ShowSentence(QString(), false);
 }
 
 void TMeasureGroup::OnFinished(zetl::TSweepOutcome outcome) {
-  ShowRunning(false);
+  Rig.End();
   const bool swept =
       outcome == zetl::TSweepOutcome::Pinned || outcome == zetl::TSweepOutcome::TooFewPeaks;
   if (swept) Progress->setValue(100);  // one cut short shows how far it came
@@ -113,7 +120,16 @@ void TMeasureGroup::OnFinished(zetl::TSweepOutcome outcome) {
     lines << zetl::app::Sentence(zetl::app::LocalText(Measurer.LastPut()));
   if (!Measurer.StoreFailure().Done())
     lines << zetl::app::Sentence(zetl::app::LocalText(Measurer.StoreFailure()));
+  if (const QString switched = SwitchCalibrationOn(); !switched.isEmpty()) lines << switched;
   ShowSentence(lines.join(u' '), outcome != zetl::TSweepOutcome::Pinned);
+  emit Ended();
+}
+
+QString TMeasureGroup::SwitchCalibrationOn() {
+  const std::optional<zetl::TCommandResult> switched = Measurer.SwitchCalibrationOn();
+  if (!switched) return {};
+  if (switched->Done()) return tr("Kalibrace zapnuta.");
+  return tr("Kalibrace zůstává vypnutá: %1.").arg(zetl::app::LocalText(*switched));
 }
 
 void TMeasureGroup::ShowSentence(const QString& text, bool fault) {

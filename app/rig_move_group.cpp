@@ -30,15 +30,15 @@ QString KnowledgeText(zetl::TBankKnowledge knowledge) {
   return TRigMoveGroup::tr("podle modelu smyčky");
 }
 
+QString NoByteYet() {
+  return TRigMoveGroup::tr("Na lince zatím není žádný krok: nejdřív ho pošlete procesoru.");
+}
+
 }  // namespace
 
-TRigMoveGroup::TRigMoveGroup(zetl::TLoopController& loop, zetl::TRigLink& link,
-                             std::function<bool()> searching, QWidget* parent)
-    : QGroupBox(tr("Transceiver"), parent),
-      Loop(loop),
-      Link(link),
-      Searching(std::move(searching)),
-      Mover(link) {
+TRigMoveGroup::TRigMoveGroup(zetl::TLoopController& loop, zetl::TRigLink& link, TRigTurns& turns,
+                             QWidget* parent)
+    : QGroupBox(tr("Transceiver"), parent), Loop(loop), Rig(turns), Mover(link) {
   setObjectName(QStringLiteral("RigMoveGroup"));
   ToResonance = new QPushButton(tr("Transceiver na rezonanci"));
   ToResonance->setObjectName(QStringLiteral("RigToResonance"));
@@ -63,38 +63,45 @@ TRigMoveGroup::TRigMoveGroup(zetl::TLoopController& loop, zetl::TRigLink& link,
 
   connect(ToResonance, &QPushButton::clicked, this, &TRigMoveGroup::MoveRig);
   connect(&Mover, &zetl::TRigMover::Finished, this, &TRigMoveGroup::OnFinished);
-  connect(&Link, &zetl::TRigLink::StateChanged, this, &TRigMoveGroup::ShowEnabled);
-  connect(&Link, &zetl::TRigLink::Polled, this, [this](const zetl::TRigPoll& poll) {
-    if (poll.FrequencyHz) RigHz_ = poll.FrequencyHz;
-  });
+  connect(&Rig, &TRigAction::Read, this, &TRigMoveGroup::Begin);
+  connect(&Rig, &TRigAction::Unreadable, this,
+          [this](const QString& sentence) { ShowStatus(sentence, true); });
+  connect(&turns, &TRigTurns::Changed, this, &TRigMoveGroup::ShowEnabled);
   ShowEnabled();
 }
 
-void TRigMoveGroup::ShowEnabled() {
-  ToResonance->setEnabled(Link.State() == zetl::TRigLinkState::Polling && !Mover.Moving());
-}
+void TRigMoveGroup::ShowEnabled() { ToResonance->setEnabled(Rig.MayBegin()); }
 
 void TRigMoveGroup::ShowStatus(const QString& text, bool fault) {
   Status->setText(text);
   Status->setStyleSheet(fault ? QStringLiteral("color: #b00000;") : QString());
 }
 
+// Nothing to read the rig for before a byte left; the button is disabled while another action
+// has the link.
 void TRigMoveGroup::MoveRig() {
-  if (Searching())
-    return ShowStatus(tr("Hledání rezonance běží: transceiver zůstává, kde je."), true);
-  const std::optional<zetl::TResonanceTarget> target =
-      zetl::LineResonanceTarget(Loop, RigHz_.value_or(0));
-  if (!target)
-    return ShowStatus(tr("Na lince zatím není žádný krok: nejdřív ho pošlete procesoru."), true);
-  if (!target->Done()) return ShowStatus(zetl::app::Sentence(zetl::app::LocalText(*target)), true);
+  if (!Loop.SentByte()) return ShowStatus(NoByteYet(), true);
+  if (!Rig.Begin()) return;
+  ShowStatus(Rig.WaitingText(), false);
+}
+
+void TRigMoveGroup::Begin(int64_t hz) {
+  const std::optional<zetl::TResonanceTarget> target = zetl::LineResonanceTarget(Loop, hz);
+  if (!target || !target->Done()) {
+    Rig.End();
+    return ShowStatus(target ? zetl::app::Sentence(zetl::app::LocalText(*target)) : NoByteYet(),
+                      true);
+  }
   Target_ = *target;
-  if (!Mover.Move(Target_.ResonanceHz)) return ShowStatus(tr("Transceiver není připojen."), true);
-  ShowEnabled();
   ShowStatus(tr("Přelaďuji transceiver na %1…").arg(Kilohertz(Target_.ResonanceHz)), false);
+  if (!Mover.Move(Target_.ResonanceHz)) {
+    Rig.End();
+    ShowStatus(tr("Transceiver není připojen."), true);
+  }
 }
 
 void TRigMoveGroup::OnFinished(const zetl::TRigMove& move) {
-  ShowEnabled();
+  Rig.End();
   if (move.Outcome != zetl::TRigMoveOutcome::Moved)
     return ShowStatus(zetl::app::Sentence(zetl::app::LocalText(move)), true);
   ShowStatus(tr("Transceiver přeladěn na %1: rezonance kroku %2 %3.")

@@ -1,15 +1,15 @@
 // The "Transceiver" group of the "Ladění" window: the rig's VFO to the resonance of the byte on
-// the line, from the best knowledge of the bank, with how it went in a status line. Enabled
-// while the rig link polls; the link is the one following reads the rig through. A running search
-// is left alone.
+// the line, from the best knowledge of the bank, with how it went in a status line. The move is
+// one of the window's rig actions (rig_action.h): it reads the rig at the stored address whether
+// or not following is on, and starts only while no other action (a search, a measurement) has
+// the link.
 #pragma once
 
 #include <QGroupBox>
 #include <cstdint>
-#include <functional>
-#include <optional>
 
 #include "loop_controller.h"
+#include "rig_action.h"
 #include "rig_move.h"
 
 class QLabel;
@@ -19,21 +19,20 @@ class TRigMoveGroup : public QGroupBox {
   Q_OBJECT
 
  public:
-  // searching: whether a resonance search runs, which a move of the VFO would spoil.
-  TRigMoveGroup(zetl::TLoopController& loop, zetl::TRigLink& link, std::function<bool()> searching,
+  TRigMoveGroup(zetl::TLoopController& loop, zetl::TRigLink& link, TRigTurns& turns,
                 QWidget* parent = nullptr);
 
  private:
   void MoveRig();
+  // At the rig's frequency, once the link has read it.
+  void Begin(int64_t hz);
   void OnFinished(const zetl::TRigMove& move);
   void ShowEnabled();
   void ShowStatus(const QString& text, bool fault);
 
   zetl::TLoopController& Loop;
-  zetl::TRigLink& Link;
-  std::function<bool()> Searching;
+  TRigAction Rig;  // from the press to the move's end
   zetl::TRigMover Mover;
-  std::optional<int64_t> RigHz_;   // the rig's frequency at the last poll
   zetl::TResonanceTarget Target_;  // the move's, while it runs
 
   QPushButton* ToResonance = nullptr;

@@ -9,12 +9,10 @@
 #include <QVBoxLayout>
 
 #include "command_status_text.h"
-#include "loop_follower.h"
 #include "number_text.h"
 #include "put_back.h"
 #include "qt_text.h"
 #include "resonance_searcher.h"
-#include "rig_address.h"
 #include "search_outcome_text.h"
 #include "search_plot.h"
 #include "search_settings.h"
@@ -23,11 +21,8 @@
 using zetl::app::Text;
 
 TSearchGroup::TSearchGroup(zetl::TLoopController& loop, zetl::TResonanceSearcher& searcher,
-                           zetl::TLoopFollower& follower, QWidget* parent)
-    : QGroupBox(tr("Hledání rezonance"), parent),
-      Loop(loop),
-      Searcher(searcher),
-      Follower(follower) {
+                           TRigTurns& turns, QWidget* parent)
+    : QGroupBox(tr("Hledání rezonance"), parent), Loop(loop), Searcher(searcher), Rig(turns) {
   setObjectName(QStringLiteral("SearchGroup"));
   Find = new QPushButton(tr("Najít rezonanci"));
   Find->setObjectName(QStringLiteral("FindResonance"));
@@ -72,11 +67,15 @@ TSearchGroup::TSearchGroup(zetl::TLoopController& loop, zetl::TResonanceSearcher
                     "předpovězený krok."),
                  true);
   });
-  connect(&Follower, &zetl::TLoopFollower::StatusUpdated, this, &TSearchGroup::OnRigStatus);
+  connect(&Rig, &TRigAction::Read, this, &TSearchGroup::Begin);
+  connect(&Rig, &TRigAction::Unreadable, this,
+          [this](const QString& sentence) { ShowSentence(sentence, true); });
+  connect(&turns, &TRigTurns::Changed, this, &TSearchGroup::ShowEnabled);
   Listening = Loop.ListenToLine([this](const zetl::TLineByte& byte) { OnLineByte(byte); });
   ShowBank();
   ReadSettings();
   ShowSentence(QString(), false);
+  ShowEnabled();
 }
 
 void TSearchGroup::ShowBank() {
@@ -106,40 +105,19 @@ zetl::TSearchSettings TSearchGroup::ReadSettings() {
   return checked.Settings;
 }
 
+// A retune while another action has the link starts no search; the button is disabled then.
 void TSearchGroup::StartSearch() {
-  if (Searcher.Running() || AwaitingRig_) return;
-  LinkHold_ = Follower.HoldLink();
-  AwaitingRig_ = true;
-  ShowRunning(true);
-  ShowSentence(tr("Čtu kmitočet transceiveru (rigctld %1)…")
-                   .arg(Text(zetl::FormatRigAddress(Follower.Settings().Address))),
-               false);
-  OnRigStatus();
-}
-
-// The link's first poll gives the frequency; a link that fails ends the wait.
-void TSearchGroup::OnRigStatus() {
-  if (!AwaitingRig_) return;
-  const zetl::TFollowStatus& status = Follower.Status();
-  if (status.State == zetl::TRigLinkState::Polling && status.FrequencyHz) {
-    AwaitingRig_ = false;
-    return Begin(*status.FrequencyHz);
-  }
-  if (status.State != zetl::TRigLinkState::BackingOff) return;
-  AwaitingRig_ = false;
-  LinkHold_ = {};
-  ShowRunning(false);
-  ShowSentence(tr("Transceiver nelze číst (rigctld %1): %2.")
-                   .arg(Text(zetl::FormatRigAddress(Follower.Settings().Address)),
-                        zetl::app::LocalText(status.Reason)),
-               true);
+  if (Rig.Running()) return;
+  if (!Rig.Begin())
+    return ShowSentence(
+        tr("Transceiver právě používá měření banky nebo přeladění: hledání nezačalo."), true);
+  ShowSentence(Rig.WaitingText(), false);
 }
 
 void TSearchGroup::Begin(int64_t hz) {
   const zetl::TBankByte forecast = Searcher.Start(hz, ReadSettings());
   if (!forecast.Done()) {
-    LinkHold_ = {};
-    ShowRunning(false);
+    Rig.End();
     return ShowSentence(zetl::app::Sentence(zetl::app::LocalText(forecast)), true);
   }
   Plot->StartProbes(static_cast<double>(hz));
@@ -151,25 +129,23 @@ void TSearchGroup::Begin(int64_t hz) {
 
 // Zastavit: a search stops with the relays as they are; a wait for the rig just ends.
 void TSearchGroup::StopClicked() {
-  if (!AwaitingRig_) return Searcher.Stop();
+  if (!Rig.Waiting()) return Searcher.Stop();
   EndWaitForRig();
 }
 
 void TSearchGroup::WindowClosed() {
-  if (!AwaitingRig_) return Searcher.Interrupt();
+  if (!Rig.Waiting()) return Searcher.Interrupt();
   EndWaitForRig();
 }
 
 void TSearchGroup::EndWaitForRig() {
-  AwaitingRig_ = false;
-  LinkHold_ = {};
-  ShowRunning(false);
+  Rig.End();
   ShowSentence(QString(), false);
 }
 
-void TSearchGroup::ShowRunning(bool running) {
-  Find->setEnabled(!running);
-  StopButton->setEnabled(running);
+void TSearchGroup::ShowEnabled() {
+  Find->setEnabled(Rig.MayBegin());
+  StopButton->setEnabled(Rig.Running());
 }
 
 void TSearchGroup::OnProbed(int32_t byte, double resonanceHz, double db) {
@@ -177,8 +153,7 @@ void TSearchGroup::OnProbed(int32_t byte, double resonanceHz, double db) {
 }
 
 void TSearchGroup::OnFinished(zetl::TSearchOutcome outcome) {
-  LinkHold_ = {};
-  ShowRunning(false);
+  Rig.End();
   // Only a search that ran its course is complete; a stopped one shows how far it came.
   if (outcome == zetl::TSearchOutcome::ClearPeak || outcome == zetl::TSearchOutcome::NoClearPeak)
     Progress->setValue(100);

@@ -2,15 +2,16 @@
 // on the receiver's noise peak at the rig's frequency, its progress, its result in a
 // sentence and its plot; and, while following, a search after each retune that stores the
 // point when the peak is clear, so the loop learns itself as the operator moves around. The
-// rig is read through the window's one link to rigctld at the stored address, held for the
-// search whether or not following is on.
+// search is one of the window's rig actions (rig_action.h): it holds the window's one link to
+// rigctld at the stored address whether or not following is on, and starts only while no other
+// action has the link.
 #pragma once
 
 #include <QGroupBox>
 
 #include "loop_controller.h"
-#include "loop_follower.h"
 #include "resonance_search.h"
+#include "rig_action.h"
 
 class QCheckBox;
 class QLabel;
@@ -26,8 +27,8 @@ class TSearchGroup : public QGroupBox {
   Q_OBJECT
 
  public:
-  TSearchGroup(zetl::TLoopController& loop, zetl::TResonanceSearcher& searcher,
-               zetl::TLoopFollower& follower, QWidget* parent = nullptr);
+  TSearchGroup(zetl::TLoopController& loop, zetl::TResonanceSearcher& searcher, TRigTurns& turns,
+               QWidget* parent = nullptr);
 
   // Before a search: the SWR curves of the byte on the line and its neighbours.
   void ShowBank();
@@ -37,11 +38,10 @@ class TSearchGroup : public QGroupBox {
  private:
   // At the rig's frequency, once the link has read it.
   void StartSearch();
-  void OnRigStatus();
   void Begin(int64_t hz);
   void StopClicked();
   void EndWaitForRig();
-  void ShowRunning(bool running);
+  void ShowEnabled();
   void OnProbed(int32_t byte, double resonanceHz, double db);
   void OnFinished(zetl::TSearchOutcome outcome);
   void OnLineByte(const zetl::TLineByte& byte);
@@ -53,11 +53,9 @@ class TSearchGroup : public QGroupBox {
 
   zetl::TLoopController& Loop;
   zetl::TResonanceSearcher& Searcher;
-  zetl::TLoopFollower& Follower;
+  TRigAction Rig;  // from the search's start (its wait for the rig) to its end
   zetl::TLineByteListening Listening;
-  zetl::TLinkHold LinkHold_;  // from the search's start (its wait for the rig) to its end
-  bool AwaitingRig_ = false;  // the link has not read the rig's frequency yet
-  bool Learning_ = false;     // the running search was started by a retune
+  bool Learning_ = false;  // the running search was started by a retune
   QStringList SettingsProblems_;
 
   QPushButton* Find = nullptr;

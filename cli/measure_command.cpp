@@ -159,13 +159,12 @@ void SayWhatIsLeft(const TBankMeasurer& measurer, int64_t hz) {
 }
 
 // Stored points switch the calibration on, if it was off; whether it is on at the end.
-bool SwitchCalibrationOn(TLoopController& loop, const TBankMeasurer& measurer) {
-  if (loop.Calibration().InUse) return true;
-  if (measurer.Record()->Measured().empty() || !measurer.StoreFailure().Done()) return false;
-  const TCommandResult switched = loop.UseCalibration(true);
-  if (!switched.Done()) {
+bool SwitchCalibrationOn(const TLoopController& loop, TBankMeasurer& measurer) {
+  const std::optional<TCommandResult> switched = measurer.SwitchCalibrationOn();
+  if (!switched) return loop.Calibration().InUse;
+  if (!switched->Done()) {
     PrintError(QString::fromStdString(
-        "The calibration stays off: " + Text(switched, TLanguage::English) + "."));
+        "The calibration stays off: " + Text(*switched, TLanguage::English) + "."));
     return false;
   }
   PrintError(QStringLiteral("The calibration was off: it is switched on now."));

@@ -62,6 +62,7 @@ TCommandResult TBankMeasurer::Start(int64_t hz, const TBankMeasureSettings& sett
     return {TCommandStatus::Failed, ErrorOf(error)};
   }
   start.Targets = Plan_.Targets;
+  if (TCommandResult held = Loop.HoldPort(); !held.Done()) return held;
 
   Sweep_ = std::make_unique<TBankSweep>(std::move(start));
   Running_ = true;
@@ -84,6 +85,12 @@ TCommandResult TBankMeasurer::Start(int64_t hz, const TBankMeasureSettings& sett
 
 void TBankMeasurer::Stop() {
   if (Running_) Carry(Sweep_->Stop(Now()));
+}
+
+std::optional<TCommandResult> TBankMeasurer::SwitchCalibrationOn() {
+  if (Running_ || !Sweep_ || Loop.Calibration().InUse) return std::nullopt;
+  if (Sweep_->Measured().empty() || !StoreFailure_.Done()) return std::nullopt;
+  return Loop.UseCalibration(true);
 }
 
 void TBankMeasurer::AskVfo() {

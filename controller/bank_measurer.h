@@ -47,9 +47,10 @@ class TBankMeasurer : public QObject {
   // what the loop's inductance raises.
   static TSweepPlan Plan(const TLoopController& loop, double fromHz, double toHz);
 
-  // Starts at the rig's frequency hz. Done: started, Finished follows. Otherwise nothing moved
-  // and the result says why: no byte for hz (its limits, the arithmetic), or a measurement or
-  // search running already (Searching).
+  // Starts at the rig's frequency hz, on the held port, else on the configured one opened now.
+  // Done: started, Finished follows. Otherwise nothing moved and the result says why: no byte
+  // for hz (its limits, the arithmetic), a port that cannot be opened, or a measurement running
+  // already (Searching).
   TCommandResult Start(int64_t hz, const TBankMeasureSettings& settings);
   // Stops sweeping at once; the frequency and the byte go back, then Finished(Stopped).
   void Stop();
@@ -64,6 +65,11 @@ class TBankMeasurer : public QObject {
   const TCommandResult& LastPut() const { return LastPut_; }
   // The first store that failed in the last measurement; Done while none did.
   const TCommandResult& StoreFailure() const { return StoreFailure_; }
+
+  // After a measurement that stored every resonance it measured, at least one, with the
+  // calibration off: switches the calibration on, for the resonances to tune by. None when
+  // there is nothing to switch; else how the switch went.
+  std::optional<TCommandResult> SwitchCalibrationOn();
 
  signals:
   // A byte's resonance, after it went to the settings file (StoreFailure says if it did not).

@@ -174,6 +174,8 @@ TCommandResult TLoopController::OpenPort() {
   return {};
 }
 
+TCommandResult TLoopController::HoldPort() { return Port_ ? TCommandResult{} : OpenPort(); }
+
 TCommandResult TLoopController::ReopenPort() { return PortStep(TByteSource::Calculate).Result; }
 
 TLineByte TLoopController::PortStep(TByteSource source, std::optional<int64_t> hz) {

@@ -202,6 +202,9 @@ class TLoopController {
   TCommandResult PutOnLine(int32_t byte, TByteSource source = TByteSource::Driver);
   // Releases the held port and opens the configured one, without sending.
   TCommandResult OpenPort();
+  // The same, unless a port is held already: for a driver that puts bytes on the line in a
+  // window that has calculated nothing yet.
+  TCommandResult HoldPort();
   // Sends ControlByte on the held port ("Nastavit procesor"). Announced.
   TCommandResult SendControlByte();
   // Sets the switch pattern to send, held within 0..255.

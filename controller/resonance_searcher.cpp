@@ -63,12 +63,9 @@ TBankByte TResonanceSearcher::Start(int64_t hz, const TSearchSettings& settings)
     return forecast;
   }
 
-  // A window that has calculated nothing yet holds no port.
-  if (!Loop.HeldPort()) {
-    if (TCommandResult opened = Loop.OpenPort(); !opened.Done()) {
-      forecast.Result = std::move(opened);
-      return forecast;
-    }
+  if (TCommandResult held = Loop.HoldPort(); !held.Done()) {
+    forecast.Result = std::move(held);
+    return forecast;
   }
 
   Search_ = std::make_unique<TResonanceSearch>(std::move(start));

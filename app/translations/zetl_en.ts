@@ -335,16 +335,27 @@
         <translation>%1 measured, %2 skipped</translation>
     </message>
     <message>
-        <source>Zapněte sledování transceiveru: měření čte jeho kmitočet, PTT a S-metr.</source>
-        <translation>Switch on following the rig: the measurement reads its frequency, PTT and S-meter.</translation>
-    </message>
-    <message>
-        <source>Hledání rezonance běží: banka se neměří.</source>
-        <translation>A resonance search is running: the bank is not measured.</translation>
-    </message>
-    <message>
         <source>Měřím banku…</source>
         <translation>Measuring the bank…</translation>
+    </message>
+    <message>
+        <source>Kalibrace zapnuta.</source>
+        <translation>Calibration switched on.</translation>
+    </message>
+    <message>
+        <source>Kalibrace zůstává vypnutá: %1.</source>
+        <translation>The calibration stays off: %1.</translation>
+    </message>
+</context>
+<context>
+    <name>TRigAction</name>
+    <message>
+        <source>Čtu kmitočet transceiveru (rigctld %1)…</source>
+        <translation>Reading the transceiver&apos;s frequency (rigctld %1)…</translation>
+    </message>
+    <message>
+        <source>Transceiver nelze číst (rigctld %1): %2.</source>
+        <translation>The transceiver cannot be read (rigctld %1): %2.</translation>
     </message>
 </context>
 <context>
@@ -389,10 +400,6 @@
         <source>Transceiver přeladěn na %1: rezonance kroku %2 %3.</source>
         <translation>The rig is on %1: the resonance of step %2 %3.</translation>
     </message>
-    <message>
-        <source>Hledání rezonance běží: transceiver zůstává, kde je.</source>
-        <translation>A resonance search is running: the rig stays where it is.</translation>
-    </message>
 </context>
 <context>
     <name>TSearchGroup</name>
@@ -429,12 +436,8 @@
         <translation>%1=%2 in [Hledani] is not a whole number from %3 to %4, so the search uses %5.</translation>
     </message>
     <message>
-        <source>Čtu kmitočet transceiveru (rigctld %1)…</source>
-        <translation>Reading the transceiver&apos;s frequency (rigctld %1)…</translation>
-    </message>
-    <message>
-        <source>Transceiver nelze číst (rigctld %1): %2.</source>
-        <translation>The transceiver cannot be read (rigctld %1): %2.</translation>
+        <source>Transceiver právě používá měření banky nebo přeladění: hledání nezačalo.</source>
+        <translation>The transceiver is in use by the bank measurement or a move: no search started.</translation>
     </message>
 </context>
 <context>

@@ -1,6 +1,7 @@
-// "Transceiver na rezonanci" in the Ladění window on the real window, following zetl-sim's
-// simulated rig: the button waits for the rig link, moves the VFO to the resonance of the byte
-// the follower put on the line, and moves nothing while the rig transmits or a search runs.
+// "Transceiver na rezonanci" in the Ladění window on the real window, on zetl-sim's simulated
+// rig, following it or not: the button reads the rig at the stored address, moves the VFO to
+// the resonance of the byte on the line, and moves nothing while the rig transmits; it is
+// disabled while a search runs.
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
@@ -51,19 +52,30 @@ class TRigMoveWindowTest : public TWindowTest {
     Simulator.reset();
   }
 
-  // Off until following links the rig; then the VFO goes where the followed byte resonates,
-  // and the byte stays: its own resonance has no other byte.
+  // The VFO goes where the byte on the line resonates, the follower's or the calculation's;
+  // while following, the byte stays: its own resonance has no other byte. Without following
+  // the link runs for the move alone.
+  void movesTheVfoToTheResonanceOfTheByteOnTheLine_data() {
+    QTest::addColumn<bool>("following");
+    QTest::newRow("following") << true;
+    QTest::newRow("following off") << false;
+  }
   void movesTheVfoToTheResonanceOfTheByteOnTheLine() {
+    QFETCH(bool, following);
     Open(false);
-    QVERIFY(!Button()->isEnabled());
-    QTest::mouseClick(Reveal(Find<QCheckBox>(*Window->TuningWindow(), "Follow")), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(Button()->isEnabled(), 10000);
+    QVERIFY(Button()->isEnabled());
+    if (following)
+      QTest::mouseClick(Reveal(Find<QCheckBox>(*Window->TuningWindow(), "Follow")), Qt::LeftButton);
+    else
+      QVERIFY(Calculate(QString::number(RigHz / 1000), QStringLiteral("kHz")).isEmpty());
     QTRY_VERIFY_WITH_TIMEOUT(Window->Loop.CalculatedHz() == RigHz, 10000);
+    QVERIFY(Window->Loop.SentByte().has_value());
     const int byte = Window->Loop.Parameters().ControlByte;
     const qint64 resonance = std::llround(*Window->Loop.ResonancesAt(RigHz)(byte));
     QVERIFY(resonance != RigHz);
 
     Click();
+    QVERIFY(!Button()->isEnabled());
     QTRY_VERIFY_WITH_TIMEOUT(Status().startsWith(QStringLiteral("Transceiver přeladěn")), 5000);
     RigClient rig(RigPort);
     const qint64 moved = rig.Ask("f").toLongLong();
@@ -71,13 +83,18 @@ class TRigMoveWindowTest : public TWindowTest {
     QVERIFY2(
         Status().endsWith(QStringLiteral(": rezonance kroku %1 podle modelu smyčky.").arg(byte)),
         qPrintable(Status()));
+    QVERIFY(Button()->isEnabled());
+    QCOMPARE(Window->Follower().Following(), following);
+    if (!following) {
+      QTRY_COMPARE(Window->Follower().Status().State, zetl::TRigLinkState::Disconnected);
+      return;
+    }
     QTRY_VERIFY_WITH_TIMEOUT(Window->Follower().Status().FrequencyHz == moved, 5000);
     QTest::qWait(300);  // the follower's settle time, twice over
     QCOMPARE(Window->Loop.Parameters().ControlByte, byte);
-    QVERIFY(Button()->isEnabled());
   }
 
-  // Keyed, or with a search running, the status says why, and the VFO stays.
+  // Keyed, the status says why, and the VFO stays; while a search runs, the button is disabled.
   void movesNothingWhileTheRigTransmitsOrASearchRuns() {
     Open(true);
     QTRY_VERIFY_WITH_TIMEOUT(Button()->isEnabled(), 10000);
@@ -93,9 +110,9 @@ class TRigMoveWindowTest : public TWindowTest {
     QTest::mouseClick(Reveal(Find<QPushButton>(*Window->TuningWindow(), "FindResonance")),
                       Qt::LeftButton);
     QVERIFY(Find<QPushButton>(*Window->TuningWindow(), "StopSearch")->isEnabled());
-    Click();
-    QCOMPARE(Status(), QStringLiteral("Hledání rezonance běží: transceiver zůstává, kde je."));
+    QVERIFY(!Button()->isEnabled());
     QTest::mouseClick(Find<QPushButton>(*Window->TuningWindow(), "StopSearch"), Qt::LeftButton);
+    QVERIFY(Button()->isEnabled());
     QCOMPARE(rig.Ask("f"), QByteArray::number(RigHz));
   }
 };

@@ -103,6 +103,7 @@ class TSearchWindowTest : public TWindowTest {
     QVERIFY2(Result().startsWith(QStringLiteral("Rezonance nalezena: krok %1,").arg(BestByte)),
              qPrintable(Result()));
     QCOMPARE(Window->Loop.Parameters().ControlByte, BestByte);
+    QVERIFY(!Window->Follower().Paused());
     const auto* plot = Find<TSearchPlot>(Group(), "SearchPlot");
     QVERIFY(plot->ShowsProbes());
     QVERIFY(plot->Probes().size() >= 7);  // the window at least, and the peak's re-read
