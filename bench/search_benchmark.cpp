@@ -1,7 +1,12 @@
-// A whole `zetl tune` search, from starting the program to its end, against zetl-sim --rig on
-// a loop several steps off the model, at the default settle time and reads per probe. The
-// floor by design is probes x (settle + reads x one S-meter round trip): the waits the search
-// must make. Reported per band: the time, the probes, the floor and their ratio.
+// Whole `zetl tune` searches, from starting the program to its end, against zetl-sim --rig on
+// loops off the model, at a 200 ms settle time, over several seeds (each its own loop and
+// meter noise): the cases a real station meets. The floor by design is the sum over the
+// probes of settle + reads x one S-meter round trip: the waits the search must make.
+// Reported per case: the median probes, the median time beside 1.1 x probes x (settle +
+// reads x the round trip), how many seeds found the truly best byte, and the clear peaks on
+// a byte more than 2 dB below the best (which must never happen).
+//
+// --seeds=N sets the seeds per case (3 unless given, short enough for CI).
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -11,31 +16,115 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
 #include <vector>
 
+#include "loop_settings.h"
 #include "qt_benchmark_main.h"
-#include "resonance_search.h"
 #include "rig_client.h"
 #include "rigctld_process.h"
 #include "simulator_process.h"
+#include "true_loop.h"
 #include "zetl_process.h"
 
 namespace {
 
-struct TBand {
+constexpr int SettleMs = 200;
+constexpr int ReadsPerProbe = 3;
+int Seeds = 3;
+
+struct TCase {
   const char* Name;
-  int DiameterCm;  // 80 m needs a larger loop than the default 47 cm one
+  int DiameterCm;
   qint64 Hz;
-  int Seed;
+  // Beside the loop off the model common to all (L 3 % high, steps within 5 %, 1 pF of stray
+  // per relay): the fixed capacitance, the meter and the band.
+  double FixedPf = 7;
+  double MeterStepDb = 1;
+  double ReadNoiseDb = 0.3;
+  double BandOverFloorDb = 30;
+  double AnswerMs = 0;
+  qint64 CarrierOffsetHz = 0;  // 0: none; else a carrier this far from the dial
+  double FadingDb = 0;
+  bool Calibrated = false;  // ten points over 60 to 20 m in use
+  int Span = 0;             // 0: the default
+  bool MustFind = false;    // every seed must end on the best byte
+  bool Known = false;       // the best byte known at the frequency, as a measured bank gives
 };
-constexpr TBand Bands[] = {
-    {"80m", 100, 3550000, 5}, {"40m", 47, 7150000, 11}, {"20m", 47, 14050000, 3}};
+
+const TCase Cases[] = {
+    {"80m", 100, 3550000},
+    {"40m", 47, 7150000},
+    {"20m", 47, 14050000},
+    {"40m_slow_meter", 47, 7150000, 7, 1, 0.3, 30, 150},
+    {"40m_quiet_4dB", 47, 7150000, 7, 4, 1, 12, 0, 0, 0, false, 0, true},
+    {"40m_90cm_11pF", 90, 7100000, 11, 1, 0.3, 30, 0, 0, 0, false, 0, true},
+    {"40m_carrier", 47, 7150000, 7, 1, 0.3, 30, 0, 400},
+    {"40m_fading", 47, 7150000, 7, 1, 0.3, 30, 0, 0, 3},
+    {"40m_calibrated", 47, 7120000, 7, 1, 0.3, 30, 0, 0, 0, true},
+    {"40m_calibrated_span1", 47, 7120000, 7, 1, 0.3, 30, 0, 0, 0, true, 1},
+    {"40m_known_span1", 47, 7120000, 7, 1, 0.3, 30, 0, 0, 0, false, 1, false, true},
+};
+
+QString Number(double value) { return QString::number(value, 'g', 10); }
+
+QStringList SimulatorOptions(const TCase& c, int seed, quint16 port, const QString& settings) {
+  QStringList options{"--rig",
+                      QString::number(port),
+                      "--settings",
+                      settings,
+                      "--seed",
+                      QString::number(seed),
+                      "--inductance-error",
+                      "3",
+                      "--fixed-capacitance",
+                      Number(c.FixedPf),
+                      "--step-tolerance",
+                      "5",
+                      "--stray",
+                      "1",
+                      "--meter-step",
+                      Number(c.MeterStepDb),
+                      "--read-noise",
+                      Number(c.ReadNoiseDb),
+                      "--band-noise",
+                      Number(c.BandOverFloorDb),
+                      "--answer-ms",
+                      Number(c.AnswerMs),
+                      "--frequency",
+                      QString::number(c.Hz)};
+  // A signal in the passband: bursts of 150 ms, 8 dB over the band's noise, every 1.1 s.
+  if (c.CarrierOffsetHz != 0)
+    options << "--carrier" << QString::number(c.Hz + c.CarrierOffsetHz) << "--carrier-db"
+            << "-10"
+            << "--carrier-period-ms"
+            << "1100"
+            << "--carrier-on-ms"
+            << "150";
+  if (c.FadingDb > 0)
+    options << "--fading" << Number(c.FadingDb) << "--fading-ms"
+            << "3000";
+  return options;
+}
+
+// The level the simulated receiver settles at for byte, as the simulator computes it.
+double TrueDb(const TCase& c, int seed, const QString& settings, int byte) {
+  zetl::sim::LoopErrors errors{static_cast<uint64_t>(seed), 3, c.FixedPf, 5, 1};
+  const zetl::sim::TrueLoop loop(zetl::sim::LoopFromSettings(settings.toStdString()), errors);
+  zetl::sim::MeterOptions meter;
+  meter.BandNoiseDb = meter.NoiseFloorDb + c.BandOverFloorDb;
+  const zetl::sim::SMeter settled(loop, meter, 1, 0, c.Hz);
+  return settled.SettledDb(static_cast<uint8_t>(byte), c.Hz);
+}
 
 // The median time of one "l STRENGTH" round trip on a connection of its own, in ms.
 double ReadTimeMs(quint16 port) {
   RigClient rig(port);
   std::vector<double> times;
-  for (int i = 0; rig.Connected && i < 51; ++i) {
+  for (int i = 0; rig.Connected && i < 11; ++i) {
     QElapsedTimer timer;
     timer.start();
     if (rig.Ask("l STRENGTH").isEmpty()) return -1;
@@ -46,57 +135,139 @@ double ReadTimeMs(quint16 port) {
   return times[times.size() / 2];
 }
 
-void BM_TuneSearch(benchmark::State& state, const TBand& band) {
+// The points at the loop's truly best bytes over 60, 40, 30 and 20 m, the rig put back on hz.
+QString CalibrationPoints(TSimulatorProcess& simulator, quint16 port, qint64 hz) {
+  RigClient rig(port);
+  QString points = QStringLiteral("[Kalibrace]\r\n");
+  for (const qint64 at : {5357000, 5363000, 7020000, 7080000, 7180000, 10110000, 10140000, 14020000,
+                          14150000, 14300000}) {
+    if (rig.Ask("F " + QByteArray::number(at)) != "RPRT 0") return {};
+    const int best = TSimulatorProcess::BestByte(simulator.LinesThrough(QStringLiteral("rig ")));
+    if (best < 0) return {};
+    points += QStringLiteral("%1=%2\r\n").arg(at).arg(best);
+  }
+  if (rig.Ask("F " + QByteArray::number(hz)) != "RPRT 0") return {};
+  simulator.LinesThrough(QStringLiteral("rig "));
+  return points + QStringLiteral("Pouzit=1\r\n");
+}
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+struct TSeedRun {
+  double Ms = 0;
+  double FloorMs = 0;
+  int Probes = 0;
+  bool Found = false;
+  bool WrongClear = false;
+};
+
+// One search on the loop of one seed; a message when it could not be run.
+std::string RunSeed(const TCase& c, int seed, TSeedRun& run) {
   const quint16 port = FreeLoopbackPort();
   const QString link = QDir::current().filePath(QStringLiteral("sim"));
-  QFile settings(QStringLiteral("nastaveni.ini"));
+  const QString path = QDir::current().filePath(QStringLiteral("nastaveni.ini"));
+  QFile settings(path);
   if (!settings.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
       settings.write(QStringLiteral("[Antena]\r\nPrumer smycky=%1\r\n[Zarizeni]\r\nCOM2=%2\r\n"
                                     "[Sledovani]\r\nAdresa=127.0.0.1:%3\r\n")
-                         .arg(band.DiameterCm)
+                         .arg(c.DiameterCm)
                          .arg(link)
                          .arg(port)
                          .toLocal8Bit()) <= 0)
-    return state.SkipWithError("the settings file cannot be written");
+    return "the settings file cannot be written";
   settings.close();
-  TSimulatorProcess simulator(
-      link, {"--rig", QString::number(port), "--settings", settings.fileName(), "--seed",
-             QString::number(band.Seed), "--inductance-error", "3", "--fixed-capacitance", "7",
-             "--step-tolerance", "5", "--stray", "1", "--frequency", QString::number(band.Hz)});
+  TSimulatorProcess simulator(link, SimulatorOptions(c, seed, port, path));
   const int best = TSimulatorProcess::BestByte(simulator.StartLines);
-  if (!simulator.Ready || best < 0) return state.SkipWithError("zetl-sim --rig did not start");
-  const double readMs = ReadTimeMs(port);
-  if (readMs < 0) return state.SkipWithError("the simulated rig does not answer l STRENGTH");
-
-  double searchMs = 0;
-  double floorMs = 0;
-  int probes = 0;
-  for (auto _ : state) {
-    QElapsedTimer timer;
-    timer.start();
-    const auto zetl = StartZetl(QDir::currentPath(), {"tune", "--json"});
-    if (!zetl->waitForFinished(120000) || zetl->exitCode() != 0)
-      return state.SkipWithError("zetl tune did not find a clear peak");
-    const double tookMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
-    const QJsonObject json = QJsonDocument::fromJson(zetl->readAllStandardOutput()).object();
-    if (json.value("control_byte").toInt(-1) != best)
-      return state.SkipWithError("zetl tune missed the best byte");
-    probes = static_cast<int>(json.value("probes").toArray().size());
-    state.SetIterationTime(tookMs / 1000);
-    searchMs += tookMs;
-    floorMs += probes * (zetl::DefaultSearchSettleMs + zetl::DefaultReadsPerProbe * readMs);
+  if (!simulator.Ready || best < 0) return "zetl-sim --rig did not start";
+  if (c.Calibrated) {
+    const QString points = CalibrationPoints(simulator, port, c.Hz);
+    if (points.isEmpty() || !settings.open(QIODevice::Append) ||
+        settings.write(points.toLatin1()) <= 0)
+      return "the calibration points cannot be written";
+    settings.close();
   }
-  state.counters["probes"] = probes;
-  state.counters["read_ms"] = readMs;
-  state.counters["floor_ms"] = floorMs / static_cast<double>(state.iterations());
-  state.counters["over_floor"] = searchMs / floorMs;
+  // A peak found at the frequency stands for a bank measured byte by byte: its byte is the one
+  // predicted there.
+  if (c.Known &&
+      (!settings.open(QIODevice::Append) ||
+       settings.write(QStringLiteral("[Nalezeno]\r\n%1=%2\r\n").arg(c.Hz).arg(best).toLatin1()) <=
+           0))
+    return "the known byte cannot be written";
+  settings.close();
+  const double readMs = ReadTimeMs(port);
+  if (readMs < 0) return "the simulated rig does not answer l STRENGTH";
+
+  QStringList arguments{"tune",     "--json",
+                        "--settle", QString::number(SettleMs),
+                        "--reads",  QString::number(ReadsPerProbe)};
+  if (c.Span > 0) arguments << "--span" << QString::number(c.Span);
+  QElapsedTimer timer;
+  timer.start();
+  const auto zetl = StartZetl(QDir::currentPath(), arguments);
+  if (!zetl->waitForFinished(180000)) return "zetl tune did not end";
+  run.Ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+  const QJsonObject json = QJsonDocument::fromJson(zetl->readAllStandardOutput()).object();
+  const QJsonArray probes = json.value("probes").toArray();
+  run.Probes = static_cast<int>(probes.size());
+  for (const QJsonValue& probe : probes)
+    run.FloorMs += SettleMs + probe.toObject().value("reads").toInt(ReadsPerProbe) * readMs;
+  const bool clear = json.value("clear").toBool(false);
+  const int byte = json.value("control_byte").toInt(-1);
+  run.Found = clear && byte == best;
+  run.WrongClear = clear && TrueDb(c, seed, path, byte) < TrueDb(c, seed, path, best) - 2;
+  if (!run.Found) {
+    QString probed;
+    for (const QJsonValue& probe : probes)
+      probed += QStringLiteral(" %1:%2")
+                    .arg(probe.toObject().value("byte").toInt())
+                    .arg(probe.toObject().value("strength_db").toDouble(), 0, 'f', 1);
+    std::fprintf(stderr, "%s seed %d: best %d, left %d%s;%s\n", c.Name, seed, best, byte,
+                 clear ? " as a clear peak" : "", qPrintable(probed));
+  }
+  return {};
+}
+
+int WrongClears = 0;
+int MissedMustFind = 0;
+
+void BM_TuneSearch(benchmark::State& state, const TCase& c) {
+  std::vector<double> ms, probes, ratios;
+  int found = 0, wrong = 0;
+  for (auto _ : state) {
+    double total = 0;
+    for (int seed = 1; seed <= Seeds; ++seed) {
+      TSeedRun run;
+      if (const std::string problem = RunSeed(c, seed, run); !problem.empty())
+        return state.SkipWithError(problem.c_str());
+      ms.push_back(run.Ms);
+      probes.push_back(run.Probes);
+      ratios.push_back(run.Ms / (1.1 * run.FloorMs));
+      found += run.Found;
+      wrong += run.WrongClear;
+      total += run.Ms;
+    }
+    state.SetIterationTime(total / 1000 / Seeds);
+  }
+  WrongClears += wrong;
+  if (c.MustFind) MissedMustFind += static_cast<int>(ms.size()) - found;
+  state.counters["probes"] = Median(probes);
+  state.counters["search_ms"] = Median(ms);
+  state.counters["over_1.1_floor"] = Median(ratios);
+  state.counters["found"] = found;
+  state.counters["seeds"] = static_cast<double>(ms.size());
+  state.counters["wrong_clear"] = wrong;
 }
 
 const bool Registered = [] {
-  for (const TBand& band : Bands)
-    benchmark::RegisterBenchmark((std::string("BM_TuneSearch/") + band.Name).c_str(), BM_TuneSearch,
-                                 band)
+  for (const TCase& c : Cases)
+    benchmark::RegisterBenchmark((std::string("BM_TuneSearch/") + c.Name).c_str(), BM_TuneSearch, c)
         ->UseManualTime()
+        ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
   return true;
 }();
@@ -104,10 +275,27 @@ const bool Registered = [] {
 }  // namespace
 
 int main(int argc, char** argv) {
-  return RunQtBenchmarks<QCoreApplication>(argc, argv, [](TRatioReporter& reporter) {
-    for (const TBand& band : Bands)
-      reporter.PrintFigures(std::string("search at ") + band.Name,
-                            std::string("BM_TuneSearch/") + band.Name,
-                            {"time", "floor_ms", "over_floor", "probes"});
+  // Our own option, taken out before Google Benchmark sees the rest.
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--seeds=", 8) == 0)
+      Seeds = std::max(1, std::atoi(argv[i] + 8));
+    else
+      argv[kept++] = argv[i];
+  }
+  argc = kept;
+  const int status = RunQtBenchmarks<QCoreApplication>(argc, argv, [](TRatioReporter& reporter) {
+    for (const TCase& c : Cases)
+      reporter.PrintFigures(
+          std::string("search ") + c.Name, std::string("BM_TuneSearch/") + c.Name,
+          {"probes", "search_ms", "over_1.1_floor", "found", "seeds", "wrong_clear"});
   });
+  if (WrongClears > 0 || MissedMustFind > 0) {
+    std::printf(
+        "bench_search: %d clear peaks more than 2 dB below the best, %d misses where "
+        "every seed must find its byte\n",
+        WrongClears, MissedMustFind);
+    return 1;
+  }
+  return status;
 }

@@ -83,7 +83,8 @@ QJsonObject ResultJson(const TResonanceSearcher& searcher, const TResonanceSearc
     probes.append(QJsonObject{{"byte", probe.Byte},
                               {"strength_db", probe.Db},
                               {"resonance_hz", probe.ResonanceHz},
-                              {"reread", probe.Reread}});
+                              {"reread", probe.Reread},
+                              {"reads", probe.Reads}});
   const auto peak = search.Peak();
   const auto line = searcher.LineByte();
   const auto moved = search.MovedToHz();

@@ -9,12 +9,21 @@
 #include "receive_put.h"
 #include "rig_reply.h"
 #include "tuning.h"
+#include "tuning_readout.h"
 
 namespace zetl {
 
 namespace {
 
 TResonanceSearch::TClock::time_point Now() { return TResonanceSearch::TClock::now(); }
+
+// The loop's bandwidth at hz by the model's readout, which shapes its resonance curve; 0 when
+// the calculation refuses hz.
+double BandwidthAt(const TAntennaParameters& loop, int64_t hz) {
+  TAntennaParameters at = loop;
+  if (CalculateHz(at, hz) != TCalculationOutcome::Accepted) return 0;
+  return TuningReadout(ReadoutInputOf(at)).BandwidthHz;
+}
 
 }  // namespace
 
@@ -46,6 +55,9 @@ TBankByte TResonanceSearcher::Start(int64_t hz, const TSearchSettings& settings)
   try {
     start.ResonanceOf = Loop.ResonancesAt(static_cast<double>(hz));
     if (start.SpanSteps <= 0) start.SpanSteps = DefaultSpan(Loop, static_cast<double>(hz));
+    start.BandwidthHz = BandwidthAt(Loop.Parameters(), hz);
+    if (Loop.KnowledgeAt(static_cast<double>(hz)) == TBankKnowledge::Calibration)
+      start.StepTolerance = CalibratedStepTolerance;
   } catch (const Exception& error) {
     forecast.Result = {TCommandStatus::Failed, ErrorOf(error)};
     return forecast;

@@ -65,6 +65,16 @@ constexpr const char* Usage =
     "  --meter-step DB           the S-meter's resolution, 0.5 fine to 6 coarse (1)\n"
     "  --agc-ms MS               the AGC's time to follow a switch (200)\n"
     "  --read-noise DB           the jitter of each reading, standard deviation (0.3)\n"
+    "  --band-noise DB           the band's noise over the receiver's own, with the loop\n"
+    "                            resonant (30; 12 plays a quiet site)\n"
+    "  --fading DB               the band's noise swells and sinks by DB either way (0)\n"
+    "  --fading-ms MS            over a period of MS (10000)\n"
+    "  --carrier HZ              a carrier at HZ, heard within 1200 Hz of the dial (none)\n"
+    "  --carrier-db DB           its level in dB over S9, with the loop resonant (0)\n"
+    "  --carrier-period-ms MS    keyed at the start of every MS; 0: steady (0)\n"
+    "  --carrier-on-ms MS        for MS of each period (half the period)\n"
+    "  --answer-ms MS            the rig answers l STRENGTH MS after the request, and\n"
+    "                            answers nothing else meanwhile, as over a slow CAT line (0)\n"
     "  --frequency HZ            the rig's frequency at start; F changes it (7000000)\n"
     "  --no-smeter               l STRENGTH answers RPRT -11\n"
     "  --no-ptt                  t and T answer RPRT -11\n"
@@ -84,6 +94,7 @@ struct Options {
   std::string SettingsPath;
   LoopErrors Errors;
   MeterOptions Meter;
+  double BandOverFloorDb = MeterOptions{}.BandNoiseDb - MeterOptions{}.NoiseFloorDb;
   RigOptions Rig;
   bool RigOptionGiven = false;
 };
@@ -114,6 +125,14 @@ const NumberOption NumberOptions[] = {
     {"--meter-step", 0.1, 20, [](Options& o) { return &o.Meter.StepDb; }},
     {"--agc-ms", 0, 60000, [](Options& o) { return &o.Meter.AgcMs; }},
     {"--read-noise", 0, 20, [](Options& o) { return &o.Meter.ReadNoiseDb; }},
+    {"--band-noise", -30, 80, [](Options& o) { return &o.BandOverFloorDb; }},
+    {"--fading", 0, 40, [](Options& o) { return &o.Meter.FadingDb; }},
+    {"--fading-ms", 1, 3600000, [](Options& o) { return &o.Meter.FadingPeriodMs; }},
+    {"--carrier", 1, 1e10, [](Options& o) { return &o.Meter.CarrierHz; }},
+    {"--carrier-db", -54, 60, [](Options& o) { return &o.Meter.CarrierDb; }},
+    {"--carrier-period-ms", 0, 3600000, [](Options& o) { return &o.Meter.CarrierPeriodMs; }},
+    {"--carrier-on-ms", 0, 3600000, [](Options& o) { return &o.Meter.CarrierOnMs; }},
+    {"--answer-ms", 0, 5000, [](Options& o) { return &o.Rig.AnswerMs; }},
 };
 
 bool Refuse(std::string_view option, const std::string& why) {
@@ -201,6 +220,7 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     return Refuse("--rig", "is needed by the loop's and the receiver's options");
   if (options.TcpOptionGiven && options.TcpAddress.empty() && !options.Help)
     return Refuse("--tcp", "is needed by --stall and --close-after");
+  options.Meter.BandNoiseDb = options.Meter.NoiseFloorDb + options.BandOverFloorDb;
   return true;
 }
 
@@ -243,6 +263,14 @@ std::string SettingsOfBytesRead(int slave) {
 double NowMs() {
   using namespace std::chrono;
   return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+void SleepMs(double ms) {
+  const auto ns = static_cast<long long>(ms * 1e6);
+  timespec pause{static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
+  // The stop signals are blocked here; nothing else interrupts the pause.
+  while (::nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+  }
 }
 
 // Shows a byte that arrived on a line with these settings; it goes to the rig's loop, when
@@ -304,6 +332,8 @@ struct Receiver {
         Server(options.RigAddress, [this, &log](std::string_view request) {
           RigAnswer answer = Rig.Answer(request, NowMs());
           for (const std::string& event : answer.Events) log.Line(event);
+          // A slow CAT line: the whole rig waits, as rigctld does on its one radio.
+          if (answer.DelayMs > 0) SleepMs(answer.DelayMs);
           return answer;
         }) {
     for (const std::string& figures : DescribeTrueLoop(Loop)) log.Line(figures);

@@ -115,7 +115,9 @@ RigAnswer SimulatedRig::SetPtt(std::string_view argument) {
 RigAnswer SimulatedRig::Level(std::string_view argument, double nowMs) {
   if (argument != "STRENGTH") return Reply(InvalidArgument);
   if (!Options_.HasSmeter) return Reply(NotAvailable);
-  return Reply(std::to_string(Meter_.Read(nowMs)) + "\n");
+  RigAnswer answer = Reply(std::to_string(Meter_.Read(nowMs)) + "\n");
+  answer.DelayMs = Options_.AnswerMs;
+  return answer;
 }
 
 void SimulatedRig::ByteArrived(uint8_t controlByte, double nowMs) {

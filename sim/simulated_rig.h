@@ -15,6 +15,7 @@ struct RigOptions {
   int64_t StartHz = 7'000'000;
   bool HasSmeter = true;  // false: "l STRENGTH" answers RPRT -11
   bool HasPtt = true;     // false: t and T answer RPRT -11
+  double AnswerMs = 0;    // how long the rig takes to answer "l STRENGTH"
   // As rigctld --vfo: \chk_vfo answers 1, and every request but v names its VFO right after
   // the command word (currVFO or VFOA, the rig's only one).
   bool VfoMode = false;
@@ -24,6 +25,7 @@ struct RigAnswer {
   std::string Text;                 // the reply, each line ended by "\n"
   bool Close = false;               // the client said goodbye (q)
   std::vector<std::string> Events;  // what changed, for the log
+  double DelayMs = 0;               // the rig answers this long after the request
 };
 
 class SimulatedRig {

@@ -114,8 +114,24 @@ double SMeter::SettledDb(uint8_t controlByte, int64_t hz) const {
   return 10 * std::log10(band + PowerOf(Options_.NoiseFloorDb));
 }
 
+double SMeter::SettledDbAt(uint8_t controlByte, int64_t hz, double nowMs) const {
+  const double transfer = Loop_.NoiseTransfer(controlByte, hz);
+  double bandDb = Options_.BandNoiseDb;
+  if (Options_.FadingDb > 0 && Options_.FadingPeriodMs > 0)
+    bandDb += Options_.FadingDb * std::sin(2 * std::numbers::pi * nowMs / Options_.FadingPeriodMs);
+  double power = PowerOf(bandDb) * transfer + PowerOf(Options_.NoiseFloorDb);
+  const double onMs =
+      Options_.CarrierOnMs > 0 ? Options_.CarrierOnMs : Options_.CarrierPeriodMs / 2;
+  const bool keyed =
+      !(Options_.CarrierPeriodMs > 0) || std::fmod(nowMs, Options_.CarrierPeriodMs) < onMs;
+  if (Options_.CarrierHz > 0 && keyed &&
+      std::fabs(Options_.CarrierHz - static_cast<double>(hz)) <= HalfPassbandHz)
+    power += PowerOf(Options_.CarrierDb) * transfer;
+  return 10 * std::log10(power);
+}
+
 void SMeter::Tune(uint8_t controlByte, int64_t hz, double nowMs) {
-  const double settled = SettledDb(controlByte, hz);  // may refuse hz: nothing changes then
+  const double settled = SettledDbAt(controlByte, hz, nowMs);  // may refuse hz: nothing changes
   FromDb_ = LevelDb(nowMs);
   ToDb_ = settled;
   SinceMs_ = nowMs;
@@ -124,9 +140,11 @@ void SMeter::Tune(uint8_t controlByte, int64_t hz, double nowMs) {
 }
 
 double SMeter::LevelDb(double nowMs) const {
-  if (!(Options_.AgcMs > 0)) return ToDb_;
+  // The AGC's lag after the last switch, on the level of this moment.
+  const double now = SettledDbAt(ControlByte_, FrequencyHz_, nowMs);
+  if (!(Options_.AgcMs > 0)) return now;
   const double elapsed = std::max(0.0, nowMs - SinceMs_);
-  return ToDb_ + (FromDb_ - ToDb_) * std::exp(-5 * elapsed / Options_.AgcMs);
+  return now + (FromDb_ - ToDb_) * std::exp(-5 * elapsed / Options_.AgcMs);
 }
 
 int SMeter::Read(double nowMs) {

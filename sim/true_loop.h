@@ -62,7 +62,20 @@ struct MeterOptions {
   double StepDb = 1;          // the meter's resolution: 0.5 fine ... 6 (whole S units)
   double AgcMs = 200;         // how long the reading takes to follow a change
   double ReadNoiseDb = 0.3;   // standard deviation of each reading's jitter
+  // The band's noise swells and sinks by up to FadingDb either way over FadingPeriodMs.
+  double FadingDb = 0;
+  double FadingPeriodMs = 10000;
+  // A carrier of CarrierDb (dB over S9 with the loop resonant) at CarrierHz, heard while it
+  // lies within the receiver's passband; keyed on for CarrierOnMs (0: half) at the start of
+  // every CarrierPeriodMs, or all the time with a period of 0. No carrier at 0 Hz.
+  double CarrierHz = 0;
+  double CarrierDb = 0;
+  double CarrierPeriodMs = 0;
+  double CarrierOnMs = 0;
 };
+
+// Half the receiver's passband: a carrier this near the dial frequency is heard.
+inline constexpr double HalfPassbandHz = 1200;
 
 class SMeter {
  public:
@@ -75,8 +88,11 @@ class SMeter {
   // modelled at raises std::invalid_argument and changes nothing.
   void Tune(uint8_t controlByte, int64_t hz, double nowMs);
 
-  // The level the receiver settles at for a byte at hz, before the meter's jitter and steps.
+  // The level the receiver settles at for a byte at hz, before the meter's jitter and steps,
+  // without fading or carrier.
   double SettledDb(uint8_t controlByte, int64_t hz) const;
+  // That level at nowMs, with the fading and the carrier of that moment.
+  double SettledDbAt(uint8_t controlByte, int64_t hz, double nowMs) const;
   // Where the AGC stands at nowMs: exponentially from the old level to the new, with a time
   // constant of a fifth of the AGC time, so within 1 % of the way after AgcMs.
   double LevelDb(double nowMs) const;

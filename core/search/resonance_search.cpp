@@ -12,6 +12,16 @@ namespace zetl {
 namespace {
 
 constexpr double InductanceErrorCovered = 0.05;
+// Where the band noise on a curve's flank still stands a meter step over the receiver's own.
+constexpr double FlankBandwidths = 25;
+// Without the loop's bandwidth: a Q of a few hundred, as small loops have.
+constexpr double AssumedQ = 400;
+// A meter that takes this long to answer is read less before the search starts.
+constexpr double SlowAnswerMs = 100;
+// How far apart bytes across a carry are still looked at beside the best.
+constexpr int32_t CarryReach = 4;
+// A meter this coarse reads twice at every probe.
+constexpr double CoarseMeterDb = 3;
 constexpr double FixedCapacitanceCoveredF = 10e-12;
 
 double Median(std::vector<double> values) {
@@ -43,6 +53,9 @@ int32_t CalibratedSearchSpan(double uncertaintySteps, int32_t modelSpan) {
   const int32_t widest = std::max(modelSpan, MinSearchSpan);
   const double steps = std::ceil(3 * uncertaintySteps + 0.5);
   if (!(steps < widest)) return widest;  // NaN too
+  // A bank pinned within a sixth of a step: the predicted byte and its neighbours. The search
+  // still grows its window when the best reading lies at the edge.
+  if (steps <= 1) return 1;
   return std::max(static_cast<int32_t>(steps), MinSearchSpan);
 }
 
@@ -60,15 +73,40 @@ TResonanceSearch::TResonanceSearch(TSearchStart start) : Start_(std::move(start)
   Start_.Settings.SettleMs = std::clamp(Start_.Settings.SettleMs, 0, MaxSearchSettleMs);
   Start_.Settings.ReadsPerProbe = std::clamp(Start_.Settings.ReadsPerProbe, 1, MaxReadsPerProbe);
   Low_ = High_ = Start_.PredictedByte;
+  const auto bytes = static_cast<size_t>(HighestControlByte + 1);
+  IndexOf_.assign(bytes, -1);
+  HzOf_.assign(bytes, 0);
+  ReadsOf_.assign(bytes, {});
+  std::vector<std::pair<double, int32_t>> order;
+  for (int32_t byte = 0; byte <= HighestControlByte; ++byte)
+    if (const auto hz = Start_.ResonanceOf ? Start_.ResonanceOf(byte) : std::nullopt)
+      order.emplace_back(*hz, byte);
+  std::sort(order.begin(), order.end(), std::greater<>());
+  for (const auto& [hz, byte] : order) {
+    IndexOf_[static_cast<size_t>(byte)] = static_cast<int32_t>(Order_.size());
+    HzOf_[static_cast<size_t>(byte)] = hz;
+    Order_.push_back(byte);
+  }
 }
 
 TSearchAction TResonanceSearch::Begin(TClock::time_point) {
   if (Phase_ != TPhase::Idle) return Do(TSearchStep::None);
   const int32_t predicted = Start_.PredictedByte;
-  AddBlock(std::max(0, predicted - Start_.SpanSteps),
-           std::min(HighestControlByte, predicted + Start_.SpanSteps));
-  if (Queue_.empty()) return Finish(TSearchOutcome::NoClearPeak);
-  ++Planned_;  // the re-read, or the predicted byte put back
+  Low_ = std::max(0, predicted - Start_.SpanSteps);
+  High_ = std::min(HighestControlByte, predicted + Start_.SpanSteps);
+  bool any = false;
+  for (int32_t byte = Low_; byte <= High_; ++byte) any = any || Resonates(byte);
+  if (!any) return Finish(TSearchOutcome::NoClearPeak);
+  // The sweep's first pass leaves gaps no wider than the curve's flanks stand out over the
+  // receiver's own noise (some 25 bandwidths with band noise 20 dB over it).
+  const int32_t near = Resonates(predicted) ? predicted : Order_.front();
+  const auto index = static_cast<size_t>(IndexOf_[static_cast<size_t>(near)]);
+  const size_t other = index + 1 < Order_.size() ? index + 1 : (index > 0 ? index - 1 : index);
+  const double stepHz =
+      std::abs(HzOf_[static_cast<size_t>(near)] - HzOf_[static_cast<size_t>(Order_[other])]);
+  const double visibleHz = FlankBandwidths * BandwidthHz();
+  if (stepHz > 0)
+    Stride_ = static_cast<int32_t>(std::clamp(std::floor(visibleHz / stepHz), 1.0, 4.0));
   Phase_ = TPhase::CheckPtt;
   return Do(TSearchStep::ReadPtt);
 }
@@ -85,7 +123,7 @@ TSearchAction TResonanceSearch::PttRead(TPtt ptt, TClock::time_point now) {
       if (ptt == TPtt::Unsupported || ptt == TPtt::Unknown) return Finish(TSearchOutcome::NoPtt);
       if (ptt == TPtt::On) return Keyed(now);
       Phase_ = TPhase::CheckMeter;
-      return Do(TSearchStep::ReadStrength);
+      return AskStrength(now);
     case TPhase::CheckMeter:
     case TPhase::PttBeforePut:
     case TPhase::Settle:
@@ -115,25 +153,27 @@ TSearchAction TResonanceSearch::Waited(TClock::time_point now) {
   if (now < SettledAt_) return WaitUntil(SettledAt_);
   Phase_ = TPhase::Read;
   Reads_.clear();
-  return Do(TSearchStep::ReadStrength);
+  return AskStrength(now);
 }
 
-TSearchAction TResonanceSearch::StrengthRead(std::optional<double> db, TClock::time_point) {
+TSearchAction TResonanceSearch::StrengthRead(std::optional<double> db, TClock::time_point now) {
   if (Phase_ == TPhase::CheckMeter) {
     if (!db) return Finish(TSearchOutcome::NoSMeter);
-    Meter_.Note(*db);
+    NoteRead(*db, now);
+    Reads_.push_back(*db);
+    // A meter slow to answer is learnt from fewer reads: each costs what a probe's would.
+    const size_t wanted = AnswerMs_.front() >= SlowAnswerMs ? StartReads - 1 : StartReads;
+    if (Reads_.size() < wanted) return AskStrength(now);
+    Accept(Reads_);  // the spread of the meter at rest
+    Reads_.clear();
     return NextProbe();
   }
   if (Phase_ != TPhase::Read) return Do(TSearchStep::None);
   if (!db) return Restore(TSearchOutcome::NoSMeter);
-  Meter_.Note(*db);
+  NoteRead(*db, now);
   Reads_.push_back(*db);
-  if (std::cmp_less(Reads_.size(), Start_.Settings.ReadsPerProbe))
-    return Do(TSearchStep::ReadStrength);
-  Probes_.push_back(
-      {Target_, Start_.ResonanceOf(Target_).value_or(0), Median(std::move(Reads_)), Reread_});
-  Reads_.clear();
-  return Reread_ ? JudgeReread() : NextProbe();
+  if (std::cmp_less(Reads_.size(), ReadsWanted())) return AskStrength(now);
+  return EndVisit();
 }
 
 TSearchAction TResonanceSearch::RigLost() {
@@ -157,113 +197,434 @@ TSearchAction TResonanceSearch::Interrupt() {
 
 double TResonanceSearch::Progress() const {
   if (Finished()) return 1;
-  if (Planned_ == 0) return 0;
-  return std::min(0.99, static_cast<double>(Probes_.size()) / Planned_);
+  if (Phase_ == TPhase::Idle) return 0;
+  // The probes still to come are not known; a search of a dozen probes is the common one.
+  const auto done = static_cast<double>(Probes_.size());
+  return std::min(Reread_ ? 0.95 : 0.9, done / (done + 4));
 }
 
-void TResonanceSearch::AddBlock(int32_t from, int32_t to) {
-  std::vector<std::pair<double, int32_t>> block;
-  for (int32_t byte = from; byte <= to; ++byte)
-    if (const auto hz = Start_.ResonanceOf(byte)) block.emplace_back(*hz, byte);
-  // Highest resonance first: the sweep runs one way through the band noise.
-  std::sort(block.begin(), block.end(), std::greater<>());
-  for (const auto& [hz, byte] : block) Queue_.push_back(byte);
-  Planned_ += static_cast<int32_t>(block.size());
-  Low_ = std::min(Low_, from);
-  High_ = std::max(High_, to);
+double TResonanceSearch::MeterNoiseDb() const {
+  return Freedom_ > 0 ? std::sqrt(SquaresDb_ / Freedom_) : 0;
+}
+
+std::optional<std::chrono::milliseconds> TResonanceSearch::MeterAnswerTime() const {
+  if (AnswerMs_.empty()) return std::nullopt;
+  return std::chrono::milliseconds(std::llround(Median(AnswerMs_)));
+}
+
+bool TResonanceSearch::Resonates(int32_t byte) const {
+  return byte >= 0 && byte <= HighestControlByte && IndexOf_[static_cast<size_t>(byte)] >= 0;
+}
+
+double TResonanceSearch::BandwidthHz() const {
+  if (Start_.BandwidthHz > 0) return Start_.BandwidthHz;
+  return static_cast<double>(Start_.FrequencyHz) / AssumedQ;
+}
+
+TSearchAction TResonanceSearch::AskStrength(TClock::time_point now) {
+  AskedAt_ = now;
+  return Do(TSearchStep::ReadStrength);
+}
+
+void TResonanceSearch::NoteRead(double db, TClock::time_point now) {
+  AnswerMs_.push_back(std::chrono::duration<double, std::milli>(now - AskedAt_).count());
+  Meter_.Note(db);
+}
+
+std::vector<double> TResonanceSearch::Kept(const std::vector<double>& reads) const {
+  // A read that jumps from the others (a signal in the passband, a burst) does not count.
+  const double middle = Median(reads);
+  std::vector<double> kept;
+  for (const double db : reads)
+    if (std::abs(db - middle) <= JumpDb()) kept.push_back(db);
+  return kept;
+}
+
+void TResonanceSearch::Accept(const std::vector<double>& reads) {
+  if (reads.size() < 2) return;
+  double mean = 0;
+  for (const double db : reads) mean += db;
+  mean /= static_cast<double>(reads.size());
+  for (const double db : reads) SquaresDb_ += (db - mean) * (db - mean);
+  Freedom_ += static_cast<int32_t>(reads.size()) - 1;
+}
+
+double TResonanceSearch::JumpDb() const {
+  return std::max(2 * Meter_.Db(), 3.0) + 3 * MeterNoiseDb();
+}
+
+int32_t TResonanceSearch::ReadsWanted() const {
+  const int32_t most = Start_.Settings.ReadsPerProbe;
+  const bool steady = MeterNoiseDb() < 1e-9 && Meter_.Db() < CoarseMeterDb;
+  // A coarse meter reads twice everywhere, so that a byte a step over the rest is not lost
+  // to one reading dithered down.
+  int32_t wanted = std::min(Meter_.Db() >= CoarseMeterDb ? 2 : 1, most);
+  const std::optional<TLevel> best = BestLevel();
+  const double first = Reads_.front();
+  // Near the top the readings decide: read in full, through the quantisation.
+  if (Reread_ || !best || first >= best->Db - ClearHeightDb - Tolerance()) {
+    wanted = std::max(wanted, steady ? std::min(2, most) : most);
+    if (!best && !Reread_) wanted = std::min(Meter_.Db() >= CoarseMeterDb ? 2 : 1, most);
+  }
+  // A reading far over anything seen, or reads that disagree, are read again before they
+  // count: the median of three rejects one jump.
+  const auto [low, high] = std::minmax_element(Reads_.begin(), Reads_.end());
+  if ((best && first > best->Db + JumpDb()) || *high - *low > JumpDb())
+    wanted =
+        std::max<int32_t>(wanted, std::min<int32_t>(static_cast<int32_t>(Reads_.size()) + 1, 3));
+  return wanted;
+}
+
+double TResonanceSearch::Tolerance() const { return std::max(Meter_.Db(), 2 * MeterNoiseDb()); }
+
+TSearchAction TResonanceSearch::EndVisit() {
+  const std::vector<double> kept = Kept(Reads_);
+  Accept(kept);
+  double mean = 0;
+  for (const double db : kept) mean += db;
+  mean /= static_cast<double>(kept.size());
+  Probes_.push_back({Target_, HzOf_[static_cast<size_t>(Target_)], mean, Reread_,
+                     static_cast<int32_t>(Reads_.size())});
+  Reads_.clear();
+  if (Reread_) return JudgeReread(kept);
+  auto& reads = ReadsOf_[static_cast<size_t>(Target_)];
+  // The rival counts as heard now, and with its earlier reads where they agree.
+  if (Checking_ && !Agree(*LevelOf(Target_), mean, static_cast<int32_t>(kept.size())))
+    reads.clear();
+  Checking_ = false;
+  reads.insert(reads.end(), kept.begin(), kept.end());
+  return NextProbe();
 }
 
 TSearchAction TResonanceSearch::NextProbe() {
-  if (Queue_.empty()) return JudgeWindow();
-  const int32_t byte = Queue_.front();
-  Queue_.erase(Queue_.begin());
-  return PutNext(byte);
+  // Every byte is probed once but for the re-reads; this bound holds whatever the readings.
+  if (std::cmp_greater(Probes_.size(), 2 * Order_.size() + 2 * MaxRejudges + 2))
+    return Restore(TSearchOutcome::NoClearPeak);
+  const std::optional<TRun> run = BestRun();
+  const bool rejected = run && Rejected_ && InRun(*run, *Rejected_);
+  if (run && !Flat() && !rejected) {
+    // Where the curve through the readings puts its top, then the bytes either side of the
+    // best, until the best is bounded by lower readings.
+    if (const std::optional<int32_t> top = FitByte(); top && !Probed(*top)) return PutNext(*top);
+    if (const std::optional<int32_t> open = Unbounded(*run)) return PutNext(*open);
+    // A byte read nearly as loud, maybe at another moment of a fading band or under a passing
+    // signal, is read again right before the best's re-read, so that the two compare as heard
+    // at one time.
+    const int32_t centre = Order_[RunCentre(*run)];
+    if (const std::optional<int32_t> rival = Rival(*run); rival && CheckedFor_ != centre) {
+      Checked_ = rival;
+      CheckedFor_ = centre;
+      Checking_ = true;
+      return PutNext(*rival);
+    }
+    Reread_ = true;
+    return PutNext(centre);
+  }
+  if (const std::optional<int32_t> next = SweepByte(Flat() && !rejected)) return PutNext(*next);
+  // Nothing stands out in reach: no clear peak, the best as found for the record.
+  if (run) {
+    const int32_t centre = Order_[RunCentre(*run)];
+    Peak_ = TSearchProbe{centre, HzOf_[static_cast<size_t>(centre)], LevelOf(centre)->Db, false,
+                         LevelOf(centre)->Reads};
+    if (const auto reference = Reference(*run)) MedianDb_ = reference->Db;
+  }
+  return Restore(TSearchOutcome::NoClearPeak);
 }
 
 TSearchAction TResonanceSearch::PutNext(int32_t byte) {
+  Low_ = std::min(Low_, byte);
+  High_ = std::max(High_, byte);
   Phase_ = TPhase::PttBeforePut;
   Target_ = byte;
   return Do(TSearchStep::ReadPtt);
 }
 
-TSearchAction TResonanceSearch::JudgeWindow() {
-  std::vector<TSearchProbe> window;
-  for (const TSearchProbe& probe : Probes_)
-    if (!probe.Reread) window.push_back(probe);
-  std::stable_sort(window.begin(), window.end(),
-                   [](const auto& a, const auto& b) { return a.ResonanceHz > b.ResonanceHz; });
-  std::vector<double> readings;
-  for (const TSearchProbe& probe : window) readings.push_back(probe.Db);
-  MedianDb_ = Median(readings);
-  const double best = *std::max_element(readings.begin(), readings.end());
-
-  const auto [first, last] = BestPlateau(window, best);
-  Peak_ = PlateauCentre(window, first, last);
-
-  const bool growLow = window[first].Byte == Low_ || window[last].Byte == Low_;
-  const bool growHigh = window[first].Byte == High_ || window[last].Byte == High_;
-  const bool canGrow = (growLow && Low_ > 0) || (growHigh && High_ < HighestControlByte);
-  if (canGrow && StandsClear(best)) {
-    // The peak may lie beyond the window: look further that way.
-    if (Growths_ == MaxGrowths) return Restore(TSearchOutcome::NoClearPeak);
-    ++Growths_;
-    if (growLow && Low_ > 0) AddBlock(std::max(0, Low_ - Start_.SpanSteps), Low_ - 1);
-    if (growHigh && High_ < HighestControlByte)
-      AddBlock(High_ + 1, std::min(HighestControlByte, High_ + Start_.SpanSteps));
-    return NextProbe();
+TSearchAction TResonanceSearch::JudgeReread(const std::vector<double>& kept) {
+  Reread_ = false;
+  const int32_t byte = Target_;
+  auto& reads = ReadsOf_[static_cast<size_t>(byte)];
+  const TLevel before = *LevelOf(byte);
+  const double again = Probes_.back().Db;
+  // The confirmation must agree with the first reading within the meter's noise; if not,
+  // the first was a burst or the band faded: the byte counts by its re-read alone.
+  const bool agrees = Agree(before, again, static_cast<int32_t>(kept.size()));
+  if (!agrees) reads.clear();
+  reads.insert(reads.end(), kept.begin(), kept.end());
+  const std::optional<TRun> run = BestRun();
+  if (agrees && run && Order_[RunCentre(*run)] == byte) {
+    const TLevel level = *LevelOf(byte);
+    const std::optional<TLevel> reference = Reference(*run);
+    Peak_ = TSearchProbe{byte, HzOf_[static_cast<size_t>(byte)], level.Db, false, level.Reads};
+    MedianDb_ = reference ? std::optional(reference->Db) : std::nullopt;
+    // Compared with the readings taken just before it (the bytes either side, as a fading band
+    // stood then), the re-read still stands over them; where the meter's noise leaves that
+    // open, another round reads both again and averages on.
+    bool over = true, under = false;
+    for (const std::optional<int32_t> side :
+         {Beside(run->First, -1), Beside(run->Last, +1), Checked_}) {
+      if (!side || !Probed(*side) || InRun(*run, *side)) continue;
+      const TLevel beside = *LevelOf(*side);
+      over = over && level.Db - beside.Db >= level.UncertaintyDb + beside.UncertaintyDb;
+      under = under || again < beside.Db;
+    }
+    if (reference && over && StandsClear(level, *reference))
+      return Finish(TSearchOutcome::ClearPeak);
+    if (under || over || !reference)
+      Rejected_ = byte;
+    else
+      CheckedFor_.reset();
   }
-  if (!StandsClear(Peak_->Db)) return Restore(TSearchOutcome::NoClearPeak);
-  Reread_ = true;
-  return PutNext(Peak_->Byte);
+  if (++Rejudges_ > MaxRejudges) {
+    if (!Peak_) Peak_ = TSearchProbe{byte, HzOf_[static_cast<size_t>(byte)], again, false, 0};
+    return Restore(TSearchOutcome::NoClearPeak);
+  }
+  return NextProbe();
 }
 
-TSearchAction TResonanceSearch::JudgeReread() {
-  return StandsClear(Probes_.back().Db) ? Finish(TSearchOutcome::ClearPeak)
-                                        : Restore(TSearchOutcome::NoClearPeak);
+std::optional<int32_t> TResonanceSearch::FitByte() const {
+  struct TPoint {
+    double Hz, Db, Power;
+  };
+  std::vector<TPoint> points;
+  for (const int32_t byte : Order_)
+    if (const auto level = LevelOf(byte))
+      points.push_back({HzOf_[static_cast<size_t>(byte)], level->Db, std::pow(10, level->Db / 10)});
+  if (points.size() < 3) return std::nullopt;
+  const double bandwidth = BandwidthHz();
+  const int32_t span = Start_.SpanSteps;
+  std::optional<int32_t> bestByte;
+  double bestError = 0;
+  for (const int32_t byte : Order_) {
+    if (byte < Low_ - span || byte > High_ + span) continue;
+    const double centre = HzOf_[static_cast<size_t>(byte)];
+    // The receiver's noise N and the band's P through the curve: N + P s(f), fitted by
+    // relative error in power, which weighs the readings alike in dB.
+    double aa = 0, ab = 0, bb = 0, a1 = 0, b1 = 0;
+    std::vector<double> shape;
+    for (const TPoint& point : points) {
+      const double off = (point.Hz - centre) / bandwidth;
+      const double s = 1 / (1 + off * off / 2);
+      shape.push_back(s);
+      const double a = 1 / point.Power, b = s / point.Power;
+      aa += a * a, ab += a * b, bb += b * b, a1 += a, b1 += b;
+    }
+    const double det = aa * bb - ab * ab;
+    double noise = det > 0 ? (a1 * bb - b1 * ab) / det : -1;
+    double band = det > 0 ? (b1 * aa - a1 * ab) / det : -1;
+    if (noise < 0 || band < 0) {
+      // On a boundary: the band alone, or the receiver's noise alone.
+      noise = 0, band = bb > 0 ? b1 / bb : 0;
+      if (band <= 0) noise = aa > 0 ? a1 / aa : 0, band = 0;
+    }
+    double error = 0;
+    for (size_t i = 0; i < points.size(); ++i) {
+      const double model = noise + band * shape[i];
+      const double off = model > 0 ? points[i].Db - 10 * std::log10(model) : 1e3;
+      error += off * off;
+    }
+    if (!bestByte || error < bestError - 1e-9 ||
+        (std::abs(error - bestError) <= 1e-9 && DistanceHz(byte) < DistanceHz(*bestByte))) {
+      bestByte = byte;
+      bestError = error;
+    }
+  }
+  return bestByte;
 }
 
-std::pair<size_t, size_t> TResonanceSearch::BestPlateau(const std::vector<TSearchProbe>& window,
-                                                        double best) const {
-  // Readings less than one meter step apart cannot be told apart.
-  const double tolerance = std::max(Meter_.Db(), 1e-9);
-  const auto ties = [&](size_t i) { return best - window[i].Db < tolerance; };
-  std::pair<size_t, size_t> chosen{0, 0};
-  bool found = false;
-  for (size_t i = 0; i < window.size(); ++i) {
+std::optional<int32_t> TResonanceSearch::SweepByte(bool mayGrow) {
+  const size_t home = static_cast<size_t>(IndexOf_[static_cast<size_t>(
+      Resonates(Start_.PredictedByte) ? Start_.PredictedByte : Order_.front())]);
+  for (;;) {
+    std::optional<int32_t> strided, any;
+    for (int32_t byte = Low_; byte <= High_; ++byte) {
+      if (!Resonates(byte) || Probed(byte)) continue;
+      const auto index = static_cast<size_t>(IndexOf_[static_cast<size_t>(byte)]);
+      const size_t apart = index > home ? index - home : home - index;
+      const auto nearer = [&](const std::optional<int32_t>& than) {
+        return !than || DistanceHz(byte) < DistanceHz(*than);
+      };
+      if (apart % static_cast<size_t>(Stride_) == 0 && nearer(strided)) strided = byte;
+      if (nearer(any)) any = byte;
+    }
+    if (strided) return strided;
+    if (any) return any;
+    // Every reading in the window flat: the peak lies further off, up to the bank's reach.
+    if (!mayGrow || Growths_ == MaxGrowths || (Low_ == 0 && High_ == HighestControlByte))
+      return std::nullopt;
+    ++Growths_;
+    Low_ = std::max(0, Low_ - Start_.SpanSteps);
+    High_ = std::min(HighestControlByte, High_ + Start_.SpanSteps);
+  }
+}
+
+bool TResonanceSearch::Probed(int32_t byte) const {
+  return !ReadsOf_[static_cast<size_t>(byte)].empty();
+}
+
+std::optional<int32_t> TResonanceSearch::Beside(size_t index, int step) const {
+  if (step < 0 && index == 0) return std::nullopt;
+  if (step > 0 && index + 1 >= Order_.size()) return std::nullopt;
+  return Order_[step < 0 ? index - 1 : index + 1];
+}
+
+std::optional<int32_t> TResonanceSearch::Unbounded(const TRun& run) const {
+  const int32_t centre = Order_[RunCentre(run)];
+  // A bank known within a sixth of a step (the narrowest window) that puts the predicted byte
+  // best: of the bytes beside it only the one nearer the frequency can resonate nearer it,
+  // and the carries are known with the steps.
+  const bool known = Known() && run.First == run.Last && centre == Start_.PredictedByte;
+  std::optional<int32_t> nearer;
+  for (const auto& [index, step] : {std::pair{run.First, -1}, std::pair{run.Last, +1}}) {
+    const std::optional<int32_t> side = Beside(index, step);
+    if (!side) continue;
+    if (!known && !Probed(*side)) return side;
+    if (known && (!nearer || DistanceHz(*side) < DistanceHz(*nearer))) nearer = side;
+  }
+  if (known) return nearer && !Probed(*nearer) ? nearer : std::nullopt;
+  // Bytes a few apart across a carry: their steps' tolerances may put them within a step of
+  // the best, beside it in truth though not in the estimate.
+  for (int32_t apart = 2; apart <= CarryReach; ++apart)
+    for (const int32_t byte : {centre - apart, centre + apart}) {
+      if (!Resonates(byte) || Probed(byte)) continue;
+      const auto differ = static_cast<uint32_t>(byte ^ centre);
+      if (apart - Start_.StepTolerance * differ < 1) return byte;
+    }
+  return std::nullopt;
+}
+
+std::optional<TResonanceSearch::TLevel> TResonanceSearch::LevelOf(int32_t byte) const {
+  const auto& reads = ReadsOf_[static_cast<size_t>(byte)];
+  if (reads.empty()) return std::nullopt;
+  double sum = 0;
+  for (const double db : reads) sum += db;
+  const auto n = static_cast<int32_t>(reads.size());
+  return TLevel{sum / n, n, Uncertainty(n)};
+}
+
+std::optional<TResonanceSearch::TLevel> TResonanceSearch::BestLevel() const {
+  std::optional<TLevel> best;
+  for (const int32_t byte : Order_)
+    if (const auto level = LevelOf(byte); level && (!best || level->Db > best->Db)) best = level;
+  return best;
+}
+
+double TResonanceSearch::Uncertainty(int32_t reads) const {
+  const double noise = MeterNoiseDb();
+  // A meter whose noise dithers its steps is averaged through them; a steady one tells a level
+  // only within half its step.
+  if (Freedom_ >= 3 && noise >= Meter_.Db() / 4) return 2 * noise / std::sqrt(std::max(1, reads));
+  return Meter_.Db() / 2;
+}
+
+bool TResonanceSearch::Ties(const TLevel& a, const TLevel& b) const {
+  return std::abs(a.Db - b.Db) < std::max(a.UncertaintyDb + b.UncertaintyDb, 1e-9);
+}
+
+bool TResonanceSearch::Flat() const {
+  const std::optional<TLevel> best = BestLevel();
+  if (!best) return true;
+  for (const int32_t byte : Order_)
+    if (const auto level = LevelOf(byte); level && !Ties(*best, *level)) return false;
+  return true;
+}
+
+std::optional<TResonanceSearch::TRun> TResonanceSearch::BestRun() const {
+  const std::optional<TLevel> best = BestLevel();
+  if (!best) return std::nullopt;
+  const auto ties = [&](size_t i) {
+    const auto level = LevelOf(Order_[i]);
+    return level &&
+           best->Db - level->Db < std::max(best->UncertaintyDb + level->UncertaintyDb, 1e-9);
+  };
+  std::optional<TRun> chosen;
+  for (size_t i = 0; i < Order_.size(); ++i) {
     if (!ties(i)) continue;
     size_t end = i;
-    while (end + 1 < window.size() && ties(end + 1)) ++end;
-    // The widest plateau; of equal ones, the nearest the rig's frequency.
-    const auto width = [](const auto& run) { return run.second - run.first; };
-    const std::pair<size_t, size_t> run{i, end};
-    if (!found || width(run) > width(chosen) ||
-        (width(run) == width(chosen) &&
-         DistanceHz(PlateauCentre(window, i, end)) <
-             DistanceHz(PlateauCentre(window, chosen.first, chosen.second))))
+    while (end + 1 < Order_.size() && ties(end + 1)) ++end;
+    // The widest run; of equal ones, the nearest the rig's frequency.
+    const TRun run{i, end};
+    const auto width = [](const TRun& r) { return r.Last - r.First; };
+    if (!chosen || width(run) > width(*chosen) ||
+        (width(run) == width(*chosen) &&
+         DistanceHz(Order_[RunCentre(run)]) < DistanceHz(Order_[RunCentre(*chosen)])))
       chosen = run;
-    found = true;
     i = end;
   }
   return chosen;
 }
 
-TSearchProbe TResonanceSearch::PlateauCentre(const std::vector<TSearchProbe>& window, size_t first,
-                                             size_t last) const {
-  const double middleHz = (window[first].ResonanceHz + window[last].ResonanceHz) / 2;
-  size_t centre = first;
-  for (size_t i = first; i <= last; ++i) {
-    const double off = std::abs(window[i].ResonanceHz - middleHz);
-    const double best = std::abs(window[centre].ResonanceHz - middleHz);
-    // Two equally central: the one nearer the rig's frequency.
-    if (off < best - 1e-6 ||
-        (std::abs(off - best) <= 1e-6 && DistanceHz(window[i]) < DistanceHz(window[centre])))
-      centre = i;
-  }
-  return window[centre];
+bool TResonanceSearch::InRun(const TRun& run, int32_t byte) const {
+  const int32_t index = IndexOf_[static_cast<size_t>(byte)];
+  return index >= static_cast<int32_t>(run.First) && index <= static_cast<int32_t>(run.Last);
 }
 
-double TResonanceSearch::DistanceHz(const TSearchProbe& probe) const {
-  return std::abs(probe.ResonanceHz - static_cast<double>(Start_.FrequencyHz));
+size_t TResonanceSearch::RunCentre(const TRun& run) const {
+  const auto hz = [&](size_t i) { return HzOf_[static_cast<size_t>(Order_[i])]; };
+  const double middleHz = (hz(run.First) + hz(run.Last)) / 2;
+  size_t centre = run.First;
+  for (size_t i = run.First; i <= run.Last; ++i) {
+    const double off = std::abs(hz(i) - middleHz);
+    const double best = std::abs(hz(centre) - middleHz);
+    // Two equally central: the louder, then the one nearer the rig's frequency (its estimate
+    // may be steps off, a reading is not).
+    const double louder = LevelOf(Order_[i])->Db - LevelOf(Order_[centre])->Db;
+    if (off < best - 1e-6 ||
+        (std::abs(off - best) <= 1e-6 &&
+         (louder > 1e-9 || (louder > -1e-9 && DistanceHz(Order_[i]) < DistanceHz(Order_[centre])))))
+      centre = i;
+  }
+  return centre;
+}
+
+std::optional<TResonanceSearch::TLevel> TResonanceSearch::Reference(const TRun& run) const {
+  std::vector<double> others;
+  int32_t reads = 0;
+  for (size_t i = 0; i < Order_.size(); ++i) {
+    if (i >= run.First && i <= run.Last) continue;
+    if (const auto level = LevelOf(Order_[i])) others.push_back(level->Db), reads += level->Reads;
+  }
+  if (others.empty()) return std::nullopt;
+  // The median of many bytes is surer than one byte's reading, but no surer than the steps.
+  const double noise = MeterNoiseDb();
+  const double sure = Freedom_ >= 3 && noise >= Meter_.Db() / 4
+                          ? 2.5 * noise / std::sqrt(std::max(1, reads))
+                          : Meter_.Db() / 2;
+  return TLevel{Median(others), reads, sure};
+}
+
+bool TResonanceSearch::StandsClear(const TLevel& peak, const TLevel& reference) const {
+  const double height = peak.Db - reference.Db;
+  const double unsure = peak.UncertaintyDb + reference.UncertaintyDb;
+  // Where the bank is known the predicted byte need only read a meter's level over the bytes
+  // beside it; elsewhere a noise peak must also stand ClearHeightDb over the rest.
+  if (Known() && peak.Db == LevelOf(Start_.PredictedByte).value_or(TLevel{}).Db)
+    return height >= std::max(unsure, 1e-9);
+  return height >= ClearHeightDb && height > unsure;
+}
+
+bool TResonanceSearch::Agree(const TLevel& before, double db, int32_t reads) const {
+  return std::abs(db - before.Db) <= before.UncertaintyDb + Uncertainty(reads) + Tolerance();
+}
+
+bool TResonanceSearch::Known() const { return Start_.SpanSteps == 1; }
+
+std::optional<int32_t> TResonanceSearch::Rival(const TRun& run) const {
+  const TLevel peak = *LevelOf(Order_[RunCentre(run)]);
+  std::optional<int32_t> rival;
+  for (size_t i = 0; i < Order_.size(); ++i) {
+    if (i >= run.First && i <= run.Last) continue;
+    const auto level = LevelOf(Order_[i]);
+    if (level && level->Db >= peak.Db - ClearHeightDb - Tolerance() &&
+        (!rival || level->Db > LevelOf(*rival)->Db))
+      rival = Order_[i];
+  }
+  // Read right before, it already compares as heard at one time.
+  if (rival && !Probes_.empty() && Probes_.back().Byte == *rival) rival.reset();
+  return rival;
+}
+
+double TResonanceSearch::DistanceHz(int32_t byte) const {
+  return std::abs(HzOf_[static_cast<size_t>(byte)] - static_cast<double>(Start_.FrequencyHz));
 }
 
 TSearchAction TResonanceSearch::Restore(TSearchOutcome outcome) {
@@ -298,11 +659,6 @@ TSearchAction TResonanceSearch::Finish(TSearchOutcome outcome) {
   Phase_ = TPhase::Done;
   Outcome_ = outcome;
   return Do(TSearchStep::Finished);
-}
-
-bool TResonanceSearch::StandsClear(double db) const {
-  const double height = db - MedianDb_.value_or(db);
-  return height >= ClearHeightDb && height > Meter_.Db();
 }
 
 }  // namespace zetl

@@ -1,6 +1,11 @@
-// Finding the loop's resonance from the receiver's band noise: the bytes around the predicted
-// one are probed in turn and the S-meter read at each, and the loudest byte wins when it
-// stands clear of the rest. A pure decision machine with the time passed in: the caller asks
+// Finding the loop's resonance from the receiver's band noise. The band noise reaches the
+// receiver through the loop's resonance curve, whose width the loop's bandwidth gives, so a
+// few readings on its flanks already say where its top lies: the search fits that curve to
+// what it has read and probes the byte the fit points at, then the best byte's neighbours,
+// then reads the best byte again to confirm. While every reading is flat it sweeps outward
+// from the predicted byte, the window growing up to the bank's reach. Readings near the top
+// are read several times, the others once on a steady meter; a reading that jumps is read
+// again before it counts. A pure decision machine with the time passed in: the caller asks
 // the rig, writes the bytes and keeps the clock, feeding back what came of each action.
 //
 // Safety: no byte is put while PTT reads anything but receive. PTT is read right before every
@@ -27,6 +32,9 @@ inline constexpr int32_t MaxSearchSettleMs = 10000;
 inline constexpr int32_t DefaultReadsPerProbe = 3;
 inline constexpr int32_t MaxReadsPerProbe = 20;
 inline constexpr int32_t MinSearchSpan = 3;
+// Capacitors within 5 %, the model's; a calibration's fitted steps know them better.
+inline constexpr double DefaultStepTolerance = 0.05;
+inline constexpr double CalibratedStepTolerance = 0.01;
 
 struct TSearchSettings {
   int32_t SettleMs = DefaultSearchSettleMs;      // after each relay write, for the AGC
@@ -44,8 +52,9 @@ int32_t DefaultSearchSpan(double frequencyHz, double inductanceH);
 
 // The span while the calibration's fitted steps are in use: steps either side that cover three
 // standard deviations of its uncertainty at the byte (FitUncertaintySteps) and the byte's own half
-// step, at least MinSearchSpan and never wider than modelSpan, the span without it. Points
-// spread over the bands pin the bank within a step, so there the window shrinks to its least.
+// step, at least MinSearchSpan and never wider than modelSpan, the span without it. Where that
+// comes to a single step (an uncertainty of a sixth of a step or less, as a bank measured
+// byte by byte gives), the window is the predicted byte and its neighbours: span 1.
 int32_t CalibratedSearchSpan(double uncertaintySteps, int32_t modelSpan);
 // That span for a usable fit at frequencyHz; a line of one or two points knows nothing of the
 // steps, so its play says too little, and it keeps the model's span in its inductance.
@@ -61,6 +70,12 @@ struct TSearchStart {
   TResonanceOfByte ResonanceOf;
   int32_t SpanSteps = MinSearchSpan;  // resolved: held within 1..255
   TSearchSettings Settings;           // SpanSteps unused here
+  // The loop's 2:1 SWR bandwidth at the frequency (the readout's), which sets the width of its
+  // resonance curve; 0: not known, a Q of a few hundred is assumed.
+  double BandwidthHz = 0;
+  // How far each of the bank's capacitors may lie from its estimate, a fraction: across a
+  // carry into a large step, bytes a few apart may resonate next to each other.
+  double StepTolerance = DefaultStepTolerance;
 };
 
 enum class TSearchStep {
@@ -100,6 +115,7 @@ struct TSearchProbe {
   double ResonanceHz = 0;  // estimated
   double Db = 0;           // the median of the reads, dB over S9
   bool Reread = false;     // the clear peak's confirmation, not part of the window
+  int32_t Reads = 0;       // how many readings the probe took
 
   bool operator==(const TSearchProbe&) const = default;
 };
@@ -116,9 +132,15 @@ class TResonanceSearch {
   // A frequency read further than this from the search's stops it: the readings no longer
   // belong to the frequency the peak would be kept for. Within it, a rig's rounding.
   static constexpr int64_t MovedToleranceHz = 10;
-  // The window grows at most this many times (each by its span), so a loop far off, or a
-  // slope of band noise, ends the search in bounded time.
+  // Readings of the meter before anything moves: its step, noise and answer time (one fewer
+  // when it answers slowly).
+  static constexpr int32_t StartReads = 3;
+  // While every reading is flat the window grows by its span either way, at most this many
+  // times within the bank's reach (0..255), so that a dead band ends in bounded time.
   static constexpr int32_t MaxGrowths = 4;
+  // A confirming re-read that disagrees with the first reading, or a peak that is not clear,
+  // sends the search back to probing at most this many times; then no clear peak.
+  static constexpr int32_t MaxRejudges = 2;
 
   explicit TResonanceSearch(TSearchStart start);
 
@@ -150,6 +172,10 @@ class TResonanceSearch {
   std::optional<double> WindowMedianDb() const { return MedianDb_; }
   // The smallest difference between two readings seen; 0 while fewer than two differ.
   double MeterStepDb() const { return Meter_.Db(); }
+  // The spread of repeated readings of one byte (standard deviation, pooled); 0 while none.
+  double MeterNoiseDb() const;
+  // The median time the meter took to answer a read; none before the first answer.
+  std::optional<std::chrono::milliseconds> MeterAnswerTime() const;
   // 0..1, 1 once finished.
   double Progress() const;
   // The byte the search last put on the line; none while nothing moved.
@@ -174,21 +200,67 @@ class TResonanceSearch {
     Done,
   };
 
-  void AddBlock(int32_t from, int32_t to);
+  // Where a byte's readings stand: the mean of its accepted reads, how many, how sure.
+  struct TLevel {
+    double Db = 0;
+    int32_t Reads = 0;
+    double UncertaintyDb = 0;
+  };
+  // A run of tying bytes, as indices into Order_.
+  struct TRun {
+    size_t First = 0, Last = 0;
+  };
+
   TSearchAction NextProbe();
   TSearchAction PutNext(int32_t byte);
-  TSearchAction JudgeWindow();
-  TSearchAction JudgeReread();
-  // The run of ties with best, in resonance order, that the peak is the centre of.
-  std::pair<size_t, size_t> BestPlateau(const std::vector<TSearchProbe>& window, double best) const;
-  TSearchProbe PlateauCentre(const std::vector<TSearchProbe>& window, size_t first,
-                             size_t last) const;
-  double DistanceHz(const TSearchProbe& probe) const;
+  TSearchAction EndVisit();
+  TSearchAction JudgeReread(const std::vector<double>& kept);
+  // How many reads the visit under way takes, given those it has.
+  int32_t ReadsWanted() const;
+  // The reads that count: those that do not jump from the visit's median.
+  std::vector<double> Kept(const std::vector<double>& reads) const;
+  // Adds a visit's reads to the meter's pooled spread.
+  void Accept(const std::vector<double>& reads);
+  double JumpDb() const;
+  // Readings closer than this are one level to the meter.
+  double Tolerance() const;
+  // The byte where the resonance curve fitted through the readings peaks; none before three.
+  std::optional<int32_t> FitByte() const;
+  // The next byte of the sweep outward from the predicted one, the window grown by its span
+  // once it is done when mayGrow (up to MaxGrowths times).
+  std::optional<int32_t> SweepByte(bool mayGrow);
+  bool Resonates(int32_t byte) const;
+  bool Probed(int32_t byte) const;
+  // The byte next to Order_[index] in the estimated resonance's order, step -1 or +1.
+  std::optional<int32_t> Beside(size_t index, int step) const;
+  // A byte not yet probed that might resonate nearer the frequency than the run's best, which
+  // lower readings either side bound; none once the run is bounded.
+  std::optional<int32_t> Unbounded(const TRun& run) const;
+  double BandwidthHz() const;
+  std::optional<TLevel> LevelOf(int32_t byte) const;
+  std::optional<TLevel> BestLevel() const;
+  bool Ties(const TLevel& a, const TLevel& b) const;
+  bool Flat() const;
+  std::optional<TRun> BestRun() const;
+  bool InRun(const TRun& run, int32_t byte) const;
+  size_t RunCentre(const TRun& run) const;
+  // The median of the readings outside run.
+  std::optional<TLevel> Reference(const TRun& run) const;
+  bool StandsClear(const TLevel& peak, const TLevel& reference) const;
+  // A new reading of reads agrees with a byte's level before, within the meter's noise.
+  bool Agree(const TLevel& before, double db, int32_t reads) const;
+  // The window is the predicted byte and its neighbours: the bank is known within a step.
+  bool Known() const;
+  // The loudest byte outside run that reads within a clear height of its best; none else.
+  std::optional<int32_t> Rival(const TRun& run) const;
+  double Uncertainty(int32_t reads) const;
+  double DistanceHz(int32_t byte) const;
   TSearchAction Restore(TSearchOutcome outcome);
   TSearchAction Keyed(TClock::time_point now);
   TSearchAction KeyedPtt(TPtt ptt, TClock::time_point now);
   TSearchAction Finish(TSearchOutcome outcome);
-  bool StandsClear(double db) const;
+  TSearchAction AskStrength(TClock::time_point now);
+  void NoteRead(double db, TClock::time_point now);
 
   TSearchStart Start_;
   TPhase Phase_ = TPhase::Idle;
@@ -198,11 +270,24 @@ class TResonanceSearch {
   TSearchOutcome PutOutcome_ = TSearchOutcome::NoClearPeak;
   int32_t Target_ = 0;
   bool Reread_ = false;
-  std::vector<int32_t> Queue_;  // the window's bytes still to probe, next first
-  int32_t Low_ = 0, High_ = 0;  // the window's bytes so far
+  std::vector<int32_t> Order_;                // every byte with a resonance, highest estimate first
+  std::vector<int32_t> IndexOf_;              // byte -> index in Order_, -1 without a resonance
+  std::vector<double> HzOf_;                  // byte -> estimated resonance
+  std::vector<std::vector<double>> ReadsOf_;  // byte -> its accepted reads
+  int32_t Low_ = 0, High_ = 0;                // the window's bytes so far
+  int32_t Stride_ = 1;                        // the sweep's first pass takes every Stride_-th byte
+  int32_t Rejudges_ = 0;
   int32_t Growths_ = 0;
-  int32_t Planned_ = 0;  // probes planned so far, the re-read included
-  std::vector<double> Reads_;
+  std::optional<int32_t> Rejected_;    // a peak judged not clear: the sweep takes over there
+  std::optional<int32_t> Checked_;     // the rival read again before the best's re-read
+  std::optional<int32_t> CheckedFor_;  // the best it was read again for
+  bool Checking_ = false;              // that read is under way
+  std::vector<double> Reads_;          // the visit's reads
+  std::vector<double> StartReads_;
+  double SquaresDb_ = 0;  // the spread of repeated reads, pooled
+  int32_t Freedom_ = 0;
+  std::vector<double> AnswerMs_;
+  TClock::time_point AskedAt_;
   std::vector<TSearchProbe> Probes_;
   std::optional<TSearchProbe> Peak_;
   std::optional<double> MedianDb_;

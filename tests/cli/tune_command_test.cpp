@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
 
 #include "rigctld_process.h"
 #include "simulator_process.h"
@@ -141,12 +142,16 @@ class TuneCommandTest : public QObject {
     const int predicted = json.value("predicted_byte").toInt(-1);
     QVERIFY(predicted > 0);
     const QJsonArray probes = json.value("probes").toArray();
-    QVERIFY(probes.size() >= 7);  // the window of 7, then a re-read or more
+    QVERIFY(probes.size() >= 3);  // the predicted byte, its neighbours, a re-read or more
     QCOMPARE(result.Err.count(QStringLiteral("probe step ")), probes.size());
     QList<int> sent;
     for (int byte; (byte = Simulator->NextByte(500)) >= 0;) sent << byte;
-    QCOMPARE(sent.mid(0, 7), (QList<int>{predicted - 3, predicted - 2, predicted - 1, predicted,
-                                         predicted + 1, predicted + 2, predicted + 3}));
+    // Each probe reached the line in its turn, the predicted byte first; a search without a
+    // clear peak then puts the predicted byte back.
+    QList<int> probed;
+    for (const QJsonValue& probe : probes) probed << probe.toObject().value("byte").toInt(-1);
+    QCOMPARE(probed.first(), predicted);
+    QCOMPARE(sent.mid(0, probed.size()), probed);
     QCOMPARE(json.value("control_byte").toInt(-1), sent.last());
     QCOMPARE(json.value("clear").toBool(), result.Status == 0);
     QCOMPARE(json.value("outcome").toString(),
@@ -207,7 +212,9 @@ class TuneCommandTest : public QObject {
       QTest::qWait(600);
       QCOMPARE(rigctld.Ask("T 0"), QByteArray("RPRT 0"));
     }
-    QVERIFY(process->waitForFinished(10000));
+    // Keyed before the relays left the predicted byte (its first probe), the search may have
+    // ended already.
+    QVERIFY(process->state() == QProcess::NotRunning || process->waitForFinished(10000));
     QCOMPARE(process->exitCode(), status);
     QVERIFY(QString::fromUtf8(err + process->readAllStandardError()).contains(sentence));
     const QJsonObject json = QJsonDocument::fromJson(process->readAllStandardOutput()).object();

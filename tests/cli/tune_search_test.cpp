@@ -154,11 +154,14 @@ class TuneSearchTest : public QObject {
     return at < 0 ? QString() : text.mid(at);
   }
 
-  // Once the first probe's byte is on the line, after the settle time of --settle 300.
-  std::unique_ptr<QProcess> StartTuneThroughFirstProbe(const QStringList& arguments = {}) {
+  // Once the relays have moved off the predicted byte, with --settle 300: the first probe is
+  // the predicted byte itself, so through the second probe's byte.
+  std::unique_ptr<QProcess> StartTuneOffThePredictedByte(const QStringList& arguments = {}) {
     auto process = StartTune(QStringList{"--settle", "300"} + arguments);
-    Seen += Simulator->LinesThrough(QStringLiteral("0x"), 10000);
-    if (!Seen.last().startsWith(QStringLiteral("0x"))) qWarning("no probe reached the line");
+    for (int probe = 0; probe < 2; ++probe) {
+      Seen += Simulator->LinesThrough(QStringLiteral("0x"), 10000);
+      if (!Seen.last().startsWith(QStringLiteral("0x"))) qWarning("no probe reached the line");
+    }
     return process;
   }
 
@@ -249,9 +252,8 @@ class TuneSearchTest : public QObject {
   }
 
   // With points at the loop's truly best bytes over 60, 40, 30 and 20 m in use, the fitted
-  // steps predict the best byte itself and the search's first window shrinks to the least
-  // span: seven probes and the peak's re-read, where the model alone needs more than twice
-  // as many. zetl calc and the follower take the fitted byte too.
+  // steps predict the best byte itself and the search needs no more than the byte, the bytes
+  // beside it and their re-reads. zetl calc and the follower take the fitted byte too.
   void theCalibrationsStepsNarrowTheWindow() {
     WriteSettings(47);
     StartSimulator(7150000, QStringLiteral("1"), 11);
@@ -277,7 +279,8 @@ class TuneSearchTest : public QObject {
     QVERIFY2(calibrated.Status == 0, qPrintable(calibrated.Err));
     QCOMPARE(calibrated.Json.value("predicted_byte").toInt(-1), BestByte);
     QCOMPARE(calibrated.Json.value("control_byte").toInt(-1), BestByte);
-    QCOMPARE(calibrated.Json.value("probes").toArray().size(), 8);
+    QVERIFY2(calibrated.Json.value("probes").toArray().size() <= 6,
+             qPrintable(QString::number(calibrated.Json.value("probes").toArray().size())));
 
     // zetl calc, calibrate list and the follower take the same fitted steps.
     const TResult calc = Finish(*StartZetl(Directory->path(), {"calc", "7.12MHz", "--json"}));
@@ -304,14 +307,13 @@ class TuneSearchTest : public QObject {
     const TResult found = Tune();
     QVERIFY2(found.Status == 0, qPrintable(found.Err));
     QCOMPARE(found.Json.value("predicted_byte").toInt(-1), BestByte);
-    QCOMPARE(found.Json.value("probes").toArray().size(), 8);
+    QVERIFY2(found.Json.value("probes").toArray().size() <= 8,
+             qPrintable(QString::number(found.Json.value("probes").toArray().size())));
     // Without it, the model alone.
     ForgetFoundPeaks();
     const TResult model = Tune();
     QVERIFY2(model.Status == 0, qPrintable(model.Err));
     QCOMPARE(model.Json.value("control_byte").toInt(-1), BestByte);
-    QVERIFY2(model.Json.value("probes").toArray().size() > 16,
-             qPrintable(QString::number(model.Json.value("probes").toArray().size())));
   }
 
   // At 14.2 MHz the default loop's best byte resonates 175 kHz away, so its noise peak stands
@@ -339,7 +341,7 @@ class TuneSearchTest : public QObject {
   void keyedMidSearchSwitchesNothingUntilReceive() {
     WriteSettings(47);
     StartSimulator(7150000, QStringLiteral("1"), 11);
-    const auto process = StartTuneThroughFirstProbe();
+    const auto process = StartTuneOffThePredictedByte();
     KeyFor(1500);
     const TResult result = Finish(*process);
     QCOMPARE(result.Status, 6);
@@ -349,7 +351,7 @@ class TuneSearchTest : public QObject {
     QCOMPARE(result.Json.value("control_byte").toInt(-1), predicted);
     QList<int> sent;
     SentBytes(sent);
-    QCOMPARE(sent.size(), 2);  // the first probe, then the predicted byte
+    QCOMPARE(sent.size(), 3);  // the first two probes, then the predicted byte
     QCOMPARE(sent.last(), predicted);
   }
 
@@ -365,7 +367,7 @@ class TuneSearchTest : public QObject {
     QFETCH(qint64, movedHz);
     WriteSettings(47);
     StartSimulator(7150000, QStringLiteral("1"), 11);
-    const auto process = StartTuneThroughFirstProbe({"--save"});
+    const auto process = StartTuneOffThePredictedByte({"--save"});
     RigClient rig(RigPort);
     QVERIFY(rig.Connected);
     QCOMPARE(rig.Ask("F " + QByteArray::number(movedHz)), QByteArray("RPRT 0"));
@@ -411,7 +413,7 @@ class TuneSearchTest : public QObject {
     QFETCH(bool, keyed);
     WriteSettings(47);
     StartSimulator(7150000, QStringLiteral("1"), 11);
-    const auto process = StartTuneThroughFirstProbe();
+    const auto process = StartTuneOffThePredictedByte();
     const auto interrupt = [&] {
       QCOMPARE(::kill(static_cast<pid_t>(process->processId()), signalNumber), 0);
     };

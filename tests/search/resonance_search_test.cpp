@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -83,7 +85,7 @@ struct TRig {
   bool SMeter = true;
   std::optional<int64_t> KeyedFromMs;  // PTT on from here, for KeyedForMs
   std::optional<int32_t> KeyAfterPut;  // or from the write of this put (0: the first)
-  bool KeyAfterReread = false;         // or from the first write once the window is judged
+  bool KeyAfterReread = false;         // or from the first write of a byte probed before
   int64_t KeyedForMs = 0;
   std::optional<int32_t> LoseAtPut;  // the rig goes away instead of this put
   std::optional<int32_t> FailAtPut;  // this put does not leave
@@ -146,6 +148,8 @@ TRun Drive(const TRig& rig, TSearchStart start) {
           break;
         }
         const bool sent = rig.FailAtPut != puts;
+        const bool again =
+            std::find(run.Written.begin(), run.Written.end(), action.Byte) != run.Written.end();
         if (sent) {
           before = run.OnLine;
           run.OnLine = action.Byte;
@@ -153,7 +157,7 @@ TRun Drive(const TRig& rig, TSearchStart start) {
           run.Written.push_back(action.Byte);
           run.WrittenMs.push_back(run.Ms);
         }
-        if (rig.KeyAfterPut == puts || (rig.KeyAfterReread && search.Peak() && !keyed))
+        if (rig.KeyAfterPut == puts || (rig.KeyAfterReread && again && !keyed))
           keyed = {run.Ms + 1, run.Ms + 1 + rig.KeyedForMs};
         ++puts;
         action = search.BytePut(sent, at());
@@ -225,7 +229,9 @@ TEST(ResonanceSearch, CalibratedSpanShrinksWithTheFitsUncertainty) {
     int32_t Span;
   };
   const TCase cases[] = {
-      {0, 13, MinSearchSpan},
+      {0, 13, 1},
+      {1.0 / 6, 13, 1},
+      {0.2, 13, MinSearchSpan},
       {0.8, 13, MinSearchSpan},
       {1.0, 13, 4},
       {2.5, 13, 8},
@@ -251,7 +257,8 @@ struct TFindCase {
 };
 
 // The loop lies several steps off the model; the search lands on the byte that resonates
-// nearest the rig's frequency, with a fine and a coarse meter, and grows a window too narrow.
+// nearest the rig's frequency, with a fine and a coarse meter, in fewer probes than the window
+// has bytes, and grows a window too narrow.
 TEST(ResonanceSearch, FindsTheBestByteOfALoopOffTheModel) {
   const TFindCase cases[] = {
       {"80 m, 0.5 dB meter", 3.6e6, 0.5, 0, 6},
@@ -277,10 +284,12 @@ TEST(ResonanceSearch, FindsTheBestByteOfALoopOffTheModel) {
     ASSERT_FALSE(run.Probes.empty());
     EXPECT_TRUE(run.Probes.back().Reread);
     EXPECT_EQ(run.Probes.back().Byte, best);
-    // Each byte of the window once, in falling estimated resonance within a block.
-    EXPECT_GT(run.Probes[0].ResonanceHz, run.Probes[1].ResonanceHz);
+    EXPECT_EQ(run.Probes.front().Byte, predicted);
     if (c.Span) {
       EXPECT_GT(run.Probes.size(), static_cast<size_t>(2 * c.Span + 2));
+    } else {
+      // The curve guides the probes: fewer than the window's bytes and a re-read.
+      EXPECT_LT(run.Probes.size(), static_cast<size_t>(2 * span + 2));
     }
   }
 }
@@ -331,19 +340,92 @@ TEST(ResonanceSearch, ReadsOnlyOnceTheSettleTimeHasPassed) {
   }
 }
 
-// A burst of noise lifts one probe; the re-read does not confirm it.
-TEST(ResonanceSearch, APeakTheRereadDoesNotConfirmPutsThePredictedByteBack) {
-  const TLevel burst = [](std::optional<int32_t>, int64_t ms) {
-    return ms > 1000 && ms < 1500 ? -20.0 : FloorDb;
+// Level over time at one byte: `first` while its first visit lasts (150 ms from its first
+// read), `after` from then on; elsewhere the loop's own level.
+TLevel Jumping(TLevel loop, int32_t byte, double first, double after) {
+  auto since = std::make_shared<std::optional<int64_t>>();
+  return [=](std::optional<int32_t> on, int64_t ms) {
+    if (on != byte) return loop(on, ms);
+    if (!*since) *since = ms;
+    return ms < **since + 150 ? first : after;
   };
-  const double hz = *ModelResonance(50);
-  const TRun run = Drive(TRig(burst), StartAt(hz, 50, 5));
-  EXPECT_EQ(run.Faults, std::vector<std::string>{});
-  ASSERT_TRUE(run.Peak);
-  EXPECT_EQ(run.Probes.back().Byte, run.Peak->Byte);
-  EXPECT_TRUE(run.Probes.back().Reread);
-  EXPECT_EQ(run.Outcome, TSearchOutcome::NoClearPeak);
-  EXPECT_EQ(run.OnLine, 50);
+}
+
+struct TRobustCase {
+  std::string Name;
+  TLevel Level;
+  std::optional<int32_t> Expected;  // the clear peak's byte; none: no clear peak at all
+};
+
+// Readings that lie: a burst over a whole probe, a signal for one read, a confirming re-read
+// far from the first reading. None may end in a clear peak on a byte that is not the best.
+TEST(ResonanceSearch, ReadingsThatJumpDoNotMakeAPeak) {
+  const TTrueLoop loop;
+  const double hz = loop.ResonanceHz(loop.BestByte(7.1e6));
+  const int32_t best = loop.BestByte(hz);
+  const int32_t predicted = ModelByte(hz);
+  const TLevel flat = Table({});
+  const TLevel oneRead = [level = loop.At(hz)](std::optional<int32_t> byte, int64_t ms) {
+    return level(byte, ms) + (ms % 1000 < 25 ? 30.0 : 0.0);  // a carrier for one read a second
+  };
+  const TRobustCase cases[] = {
+      {"-25 dB, then -44 dB on flat noise", Jumping(flat, 50, -25, -44), std::nullopt},
+      {"a burst on a byte off the peak", Jumping(loop.At(hz), predicted, -10, FloorDb), best},
+      {"a signal for one read now and then", oneRead, best},
+  };
+  for (const TRobustCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const bool onFlat = !c.Expected;
+    const TRun run = Drive(
+        TRig(c.Level), onFlat ? StartAt(*ModelResonance(50), 50, 5) : StartAt(hz, predicted, 6));
+    EXPECT_EQ(run.Faults, std::vector<std::string>{});
+    EXPECT_EQ(run.Outcome, c.Expected ? TSearchOutcome::ClearPeak : TSearchOutcome::NoClearPeak);
+    EXPECT_EQ(run.OnLine, c.Expected.value_or(50));
+    if (onFlat) {
+      // The re-read was taken, disagreed, and the byte counted by it alone.
+      const auto reread = std::find_if(run.Probes.begin(), run.Probes.end(),
+                                       [](const TSearchProbe& p) { return p.Reread; });
+      ASSERT_NE(reread, run.Probes.end());
+      EXPECT_EQ(reread->Byte, 50);
+      EXPECT_LT(reread->Db, -40);
+    }
+  }
+}
+
+struct THardCase {
+  std::string Name;
+  TTrueLoop Loop;
+  double NearHz;
+  double MeterStepDb;
+};
+
+// The stations where a window of the model's span saw nothing: a quiet site read on a meter of
+// 4 dB, where the best byte stands one step over the floor; a loop whose fixed capacitance is
+// 11 pF over the model, its best byte beyond the window. Each ends on its best byte, in few
+// probes where the readings show the curve.
+TEST(ResonanceSearch, FindsThePeakAtAQuietSiteAndBeyondTheWindow) {
+  TTrueLoop quiet;
+  quiet.PeakDb = 12;
+  TTrueLoop stray;
+  stray.FixedF = ModelFixedF + 11e-12;
+  stray.L = ModelL;
+  const THardCase cases[] = {
+      {"quiet site, 4 dB meter, 40 m", quiet, 7.1e6, 4},
+      {"quiet site, 4 dB meter, 40 m high", quiet, 7.2e6, 4},
+      {"11 pF over the model, 40 m", stray, 7.1e6, 1},
+      {"11 pF over the model, 30 m", stray, 10.1e6, 1},
+  };
+  for (const THardCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const int32_t best = c.Loop.BestByte(c.NearHz);
+    const double hz = c.Loop.ResonanceHz(best);
+    const int32_t predicted = ModelByte(hz);
+    const TRun run = Drive(TRig(c.Loop.At(hz), c.MeterStepDb),
+                           StartAt(hz, predicted, DefaultSearchSpan(hz, ModelL)));
+    EXPECT_EQ(run.Faults, std::vector<std::string>{});
+    EXPECT_EQ(run.Outcome, TSearchOutcome::ClearPeak);
+    EXPECT_EQ(run.OnLine, best);
+  }
 }
 
 struct TStopCase {
@@ -442,6 +524,9 @@ TEST(ResonanceSearch, AMoveOrAnInterruptionEndsItForTheCaller) {
       EXPECT_EQ(search.Begin(now).Step, TSearchStep::ReadPtt);
       EXPECT_EQ(search.FrequencyRead(7'100'000 + off, now).Step, TSearchStep::None);
       EXPECT_EQ(search.PttRead(TPtt::Off, now).Step, TSearchStep::ReadStrength);
+      // The meter read at rest before anything moves.
+      for (int32_t read = 1; read < TResonanceSearch::StartReads; ++read)
+        EXPECT_EQ(search.StrengthRead(-40, now).Step, TSearchStep::ReadStrength);
       EXPECT_EQ(search.StrengthRead(-40, now).Step, TSearchStep::ReadPtt);
       EXPECT_EQ(search.PttRead(TPtt::Off, now).Step, TSearchStep::PutByte);
       search.BytePut(true, now);
@@ -451,7 +536,7 @@ TEST(ResonanceSearch, AMoveOrAnInterruptionEndsItForTheCaller) {
       EXPECT_EQ(search.Outcome(), interrupt ? TSearchOutcome::Interrupted : TSearchOutcome::Moved);
       EXPECT_EQ(search.MovedToHz(),
                 interrupt ? std::nullopt : std::optional<int64_t>(7'100'000 + 11 * off / 10));
-      EXPECT_EQ(search.LineByte(), 82);  // the first probe's, left for the caller
+      EXPECT_EQ(search.LineByte(), 85);  // the first probe's, the predicted byte, left as it is
       EXPECT_EQ(search.FrequencyRead(7'000'000, now).Step, TSearchStep::None);
       EXPECT_EQ(search.Interrupt().Step, TSearchStep::None);
     }

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -156,11 +157,24 @@ TEST_F(SimRig, HamlibsOwnRigctlTalksToIt) {
   EXPECT_TRUE(number) << replies[2].toStdString();
 }
 
+// A slow CAT line: the meter's answer comes --answer-ms after the request.
+TEST_F(SimRig, ASlowRigAnswersItsMeterLate) {
+  Start({"--answer-ms", "150"});
+  RigClient rig(Port);
+  QElapsedTimer timer;
+  timer.start();
+  EXPECT_FALSE(rig.Ask("l STRENGTH").isEmpty());
+  EXPECT_GE(timer.elapsed(), 150);
+  EXPECT_EQ(rig.Ask("f"), "7000000");
+}
+
 TEST(SimRigOptions, RefusedOptionsEndWithUsage) {
   const QStringList refused[] = {{"--seed", "4"},  // a loop's option without --rig
                                  {"--rig", "1", "--meter-step", "0"},
                                  {"--rig", "1", "--frequency", "7.5"},
-                                 {"--rig", "1", "--step-tolerance", "x"}};
+                                 {"--rig", "1", "--step-tolerance", "x"},
+                                 {"--rig", "1", "--answer-ms", "-5"},
+                                 {"--rig", "1", "--band-noise", "loud"}};
   for (const QStringList& options : refused) {
     QProcess sim;
     sim.start(QStringLiteral(ZETL_SIM_PATH), options);

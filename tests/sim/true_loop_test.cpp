@@ -179,6 +179,38 @@ TEST(SMeter, TheReadingLagsASwitchByTheAgc) {
   EXPECT_NEAR(meter.Read(3000), peak, 1);
 }
 
+// The band's noise fades by its depth over its period; a carrier adds to the noise while it is
+// keyed and within the passband, through the same curve.
+TEST(SMeter, FadingAndACarrierInThePassband) {
+  const TrueLoop loop(DefaultLoop(), OffModel(5));
+  const uint8_t best = loop.BestByte(7e6);
+  MeterOptions quiet = Exact();
+  quiet.BandNoiseDb = quiet.NoiseFloorDb + 12;
+  const SMeter plain(loop, quiet, 1, best, 7'000'000);
+  const double level = plain.SettledDb(best, 7'000'000);
+  EXPECT_DOUBLE_EQ(plain.SettledDbAt(best, 7'000'000, 1234), level);
+
+  MeterOptions fading = quiet;
+  fading.FadingDb = 3;
+  fading.FadingPeriodMs = 4000;
+  const SMeter faded(loop, fading, 1, best, 7'000'000);
+  const double swell = faded.SettledDbAt(best, 7'000'000, 1000);  // a quarter period: +3 dB
+  const double sink = faded.SettledDbAt(best, 7'000'000, 3000);
+  EXPECT_GT(swell, level + 2);
+  EXPECT_LT(sink, level - 1.5);  // the receiver's own noise holds the fall back
+
+  MeterOptions carrier = quiet;
+  carrier.CarrierHz = 7'000'400;
+  carrier.CarrierDb = quiet.BandNoiseDb + 8;
+  carrier.CarrierPeriodMs = 1000;
+  carrier.CarrierOnMs = 100;
+  const SMeter keyed(loop, carrier, 1, best, 7'000'000);
+  EXPECT_GT(keyed.SettledDbAt(best, 7'000'000, 50), level + 6);      // keyed
+  EXPECT_DOUBLE_EQ(keyed.SettledDbAt(best, 7'000'000, 500), level);  // between its bursts
+  const SMeter away(loop, carrier, 1, best, 7'010'000);
+  EXPECT_DOUBLE_EQ(away.SettledDbAt(best, 7'010'000, 50), away.SettledDb(best, 7'010'000));
+}
+
 TEST(SMeter, OneSeedGivesOneJitter) {
   const TrueLoop loop(DefaultLoop(), OffModel(1));
   MeterOptions options;

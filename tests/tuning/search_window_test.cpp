@@ -80,10 +80,11 @@ class TSearchWindowTest : public TWindowTest {
   }
   bool Searching() { return !Find<QPushButton>(Group(), "FindResonance")->isEnabled(); }
   int Progress() { return Find<QProgressBar>(Group(), "SearchProgress")->value(); }
-  // Starts a search and returns once its first probe was read, a probe's byte on the line.
-  void SearchThroughFirstProbe() {
+  // Starts a search and returns once its second probe was read: the first is the predicted
+  // byte itself, so the relays have left it by then.
+  void SearchOffThePredictedByte() {
     Click("FindResonance");
-    QTRY_VERIFY_WITH_TIMEOUT(!Find<TSearchPlot>(Group(), "SearchPlot")->Probes().empty(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(Find<TSearchPlot>(Group(), "SearchPlot")->Probes().size() >= 2, 20000);
   }
 
  private slots:
@@ -134,7 +135,7 @@ class TSearchWindowTest : public TWindowTest {
 
   void stopsOnZastavitWithTheRelaysAsTheyAre() {
     OpenFollowing();
-    SearchThroughFirstProbe();
+    SearchOffThePredictedByte();
     Click("StopSearch");
     QVERIFY(!Searching());
     QCOMPARE(Result(), QStringLiteral("Hledání zastaveno, relé zůstala, jak jsou."));
@@ -145,7 +146,7 @@ class TSearchWindowTest : public TWindowTest {
   // and the bar shows the search cut short.
   void saysSoWhileTheRigTransmits() {
     OpenFollowing();
-    SearchThroughFirstProbe();
+    SearchOffThePredictedByte();
     TellRig(RigPort, "T 1");
     QTRY_VERIFY_WITH_TIMEOUT(Result().startsWith(QStringLiteral("Transceiver vysílá")), 5000);
     TellRig(RigPort, "T 0");
@@ -201,7 +202,7 @@ class TSearchWindowTest : public TWindowTest {
     QFETCH(bool, following);
     OpenFollowing(following);
     Find<QCheckBox>(Group(), "LearnAfterRetune")->setChecked(following);
-    SearchThroughFirstProbe();
+    SearchOffThePredictedByte();
     TellRig(RigPort, "F 7150000");
     const QString moved = QStringLiteral(
         "Transceiver se během hledání přeladil na 7150000 Hz: hledání zastaveno, nic se "
@@ -239,7 +240,7 @@ class TSearchWindowTest : public TWindowTest {
   void closingMidSearchPutsThePredictedByteBack() {
     QFETCH(bool, program);
     OpenFollowing(false);
-    SearchThroughFirstProbe();
+    SearchOffThePredictedByte();
     const int predicted = Window->Loop.ByteFor(7050000).Byte;
     QVERIFY(Window->Loop.Parameters().ControlByte != predicted);
     if (program) {
