@@ -30,7 +30,7 @@ struct TSweepRig {
   double PttMs = 20;                 // a PTT read's answer
   double PollMs = 100;               // the link's own PTT polls during a wait
   std::optional<int32_t> LoseAtSet;  // the rig goes away instead of this set (0: the first)
-  std::optional<int32_t> StopAtSet;  // the operator stops instead of this set
+  std::optional<int32_t> StopAtSet;  // the operator stops while this set is under way
   std::optional<int32_t> FailAtPut;  // this byte does not leave
 };
 
@@ -104,11 +104,6 @@ inline TSweepRun DriveSweep(TBankSweep& sweep, const TSweepRig& rig) {
           action = sweep.RigLost();
           break;
         }
-        if (rig.StopAtSet == sets) {
-          ++sets;
-          action = sweep.Stop(at());
-          break;
-        }
         ++sets;
         const bool took = rig.Takes(action.FrequencyHz);
         run.Ms += rig.SetMs;
@@ -116,6 +111,13 @@ inline TSweepRun DriveSweep(TBankSweep& sweep, const TSweepRig& rig) {
           run.RigHz = action.FrequencyHz;
           run.Set.push_back(action.FrequencyHz);
           rig.Tune(run.OnLine, run.RigHz, run.Ms);
+        }
+        if (rig.StopAtSet == sets - 1) {
+          // The operator stops while this set is under way; its reply comes after the stop.
+          action = sweep.Stop(at());
+          if (sweep.FrequencySet(took, at()).Step != TSweepStep::None)
+            run.Faults.push_back("the reply of a set left behind went on");
+          break;
         }
         const TSweepAction polled = poll();
         action = after(polled, sweep.FrequencySet(took, at()));

@@ -255,6 +255,7 @@ TSweepAction TBankSweep::PttRead(TPtt ptt, TClock::time_point now) {
     case TPhase::PttBeforeSet:
       if (ptt != TPtt::Off) return Keyed(now);
       Phase_ = TPhase::AwaitFrequency;
+      ++SetsUnanswered_;
       return SetTo(Start_.FrequencyHz, true);
     case TPhase::CheckMeter:
     case TPhase::PttBeforePut:
@@ -281,7 +282,11 @@ TSweepAction TBankSweep::BytePut(bool sent, TClock::time_point now) {
 }
 
 TSweepAction TBankSweep::FrequencySet(bool took, TClock::time_point now) {
-  if (Phase_ != TPhase::AwaitFrequency) return Do(TSweepStep::None);
+  // The replies come in the order the sets were asked: while a later set is unanswered, this
+  // one answers a set the sweep has left behind (a stop came while it was under way), and
+  // taking it for the set back would end with the rig still off its frequency.
+  if (SetsUnanswered_ > 0) --SetsUnanswered_;
+  if (SetsUnanswered_ > 0 || Phase_ != TPhase::AwaitFrequency) return Do(TSweepStep::None);
   if (Ending_) {
     FrequencyBack_ = took;
     RestoreTried_ = true;
@@ -457,6 +462,7 @@ TSweepAction TBankSweep::SetNext(TClock::time_point now) {
   SetAt_ = now;
   FrequencyBack_ = false;
   Phase_ = TPhase::AwaitFrequency;
+  ++SetsUnanswered_;
   return SetTo(hz, false);
 }
 

@@ -173,6 +173,7 @@ class TBankSweep {
   // reading but Off stops the sweep. Replies the machine no longer waits for give None.
   TSweepAction PttRead(TPtt ptt, TClock::time_point now);
   TSweepAction BytePut(bool sent, TClock::time_point now);
+  // One for each SetFrequency, in the order asked: only the reply to the last set counts.
   TSweepAction FrequencySet(bool took, TClock::time_point now);
   TSweepAction Waited(TClock::time_point now);
   TSweepAction StrengthRead(std::optional<double> db, TClock::time_point now);
@@ -259,7 +260,8 @@ class TBankSweep {
   std::optional<int32_t> LineByte_;
   std::optional<int64_t> LastSetHz_;
   bool FrequencyBack_ = false;
-  bool RestoreTried_ = false;  // the set back was made, whether or not it took
+  bool RestoreTried_ = false;   // the set back was made, whether or not it took
+  int32_t SetsUnanswered_ = 0;  // sets asked for whose reply has not come
   int32_t ReadsTaken_ = 0;
   TClock::time_point SettledAt_;
   TClock::time_point SetAt_;  // when the last set was asked for

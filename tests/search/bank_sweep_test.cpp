@@ -303,6 +303,51 @@ namespace {
 
 // A loop further off than the knowledge's play: the coarse sweep goes on past its end toward the
 // rising noise and finds the peak there; further still, the byte is skipped at the sweep's end.
+// A stop while a sweep's set is under way, then a poll's PTT reading before that set's reply:
+// the set back is asked while the old set is unanswered, and only its own reply says the
+// frequency is back.
+TEST(BankSweep, AStopMidSetWaitsForTheSetBacksOwnReply) {
+  const TSweepPlan plan = PlanBankSweep(PlanInput());
+  TBankSweep sweep(StartOf(plan));
+  using TClock = TBankSweep::TClock;
+  TClock::time_point now{};
+  TSweepAction action = sweep.Begin(now);
+  // Through the checks before anything moves, the first byte and its settle, to its first set.
+  for (int guard = 0; guard < 100 && action.Step != TSweepStep::SetFrequency; ++guard) {
+    now += std::chrono::milliseconds(10);
+    switch (action.Step) {
+      case TSweepStep::ReadPtt:
+        action = sweep.PttRead(TPtt::Off, now);
+        break;
+      case TSweepStep::ReadStrength:
+        action = sweep.StrengthRead(FloorDb, now);
+        break;
+      case TSweepStep::PutByte:
+        action = sweep.BytePut(true, now);
+        break;
+      case TSweepStep::Wait:
+        now = action.Until;
+        action = sweep.Waited(now);
+        break;
+      default:
+        FAIL() << "unexpected step";
+    }
+  }
+  ASSERT_EQ(action.Step, TSweepStep::SetFrequency);
+  ASSERT_FALSE(action.Restoring);
+  EXPECT_EQ(sweep.Stop(now).Step, TSweepStep::ReadPtt);
+  const TSweepAction back = sweep.PttRead(TPtt::Off, now);  // a poll's reading
+  ASSERT_EQ(back.Step, TSweepStep::SetFrequency);
+  EXPECT_TRUE(back.Restoring);
+  EXPECT_EQ(back.FrequencyHz, RigHz);
+  EXPECT_EQ(sweep.FrequencySet(true, now).Step, TSweepStep::None);  // the sweep's old set
+  EXPECT_FALSE(sweep.Finished());
+  EXPECT_FALSE(sweep.FrequencyRestored());
+  const TSweepAction next = sweep.FrequencySet(true, now);  // the set back
+  EXPECT_TRUE(sweep.FrequencyRestored());
+  EXPECT_NE(next.Step, TSweepStep::None);
+}
+
 TEST(BankSweep, FollowsAPeakBeyondTheSpanAFewSpansFar) {
   TSweepPlanInput narrow = PlanInput();
   narrow.SpanStepsAt = [](int32_t, double) { return 0; };  // the least span: 6 bandwidths
