@@ -53,6 +53,7 @@ struct TCase {
   int Span = 0;             // 0: the default
   bool MustFind = false;    // every seed must end on the best byte
   bool Known = false;       // the best byte known at the frequency, as a measured bank gives
+  bool Measured = false;    // the bank measured first with zetl calibrate measure
 };
 
 const TCase Cases[] = {
@@ -67,6 +68,7 @@ const TCase Cases[] = {
     {"40m_calibrated", 47, 7120000, 7, 1, 0.3, 30, 0, 0, 0, true},
     {"40m_calibrated_span1", 47, 7120000, 7, 1, 0.3, 30, 0, 0, 0, true, 1},
     {"40m_known_span1", 47, 7120000, 7, 1, 0.3, 30, 0, 0, 0, false, 1, false, true},
+    {"40m_measured", 47, 7120000, 7, 1, 0.3, 30, 0, 0, 0, false, 0, false, false, true},
 };
 
 QString Number(double value) { return QString::number(value, 'g', 10); }
@@ -199,6 +201,24 @@ std::string RunSeed(const TCase& c, int seed, TSeedRun& run) {
            0))
     return "the known byte cannot be written";
   settings.close();
+  // The bank measured by listening before the search, as an operator would: the search's
+  // window then comes from the measured resonances alone.
+  if (c.Measured) {
+    const auto measure = StartZetl(QDir::currentPath(),
+                                   {"calibrate", "measure", "--settle", QString::number(SettleMs)});
+    QElapsedTimer waited;
+    waited.start();
+    // The simulator's lines are taken meanwhile, so that its output never fills.
+    while (measure->state() != QProcess::NotRunning && waited.elapsed() < 180000)
+      if (!measure->waitForFinished(50)) QCoreApplication::processEvents();
+    // Exit 5: a byte skipped; what was measured is stored and used all the same.
+    if (measure->state() != QProcess::NotRunning ||
+        (measure->exitCode() != 0 && measure->exitCode() != 5)) {
+      std::fprintf(stderr, "%s seed %d: %s\n", c.Name, seed,
+                   measure->readAllStandardError().constData());
+      return "zetl calibrate measure failed";
+    }
+  }
   const double readMs = ReadTimeMs(port);
   if (readMs < 0) return "the simulated rig does not answer l STRENGTH";
 
