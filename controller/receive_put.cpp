@@ -2,8 +2,8 @@
 
 #include <QPointer>
 #include <utility>
+#include <variant>
 
-#include "resonance_search.h"
 #include "rig_reply.h"
 
 namespace zetl {
@@ -12,7 +12,8 @@ TReceivePut::TReceivePut(TRigLink& link, std::chrono::milliseconds settle, TPut 
                          QObject* parent)
     : QObject(parent), Link(link), Settle(settle), Put(std::move(put)), Ended(std::move(ended)) {
   Since_ = TClock::now();
-  Timer_.setInterval(static_cast<int>(TResonanceSearch::KeyedPollPause.count()));
+  Wait_.Begin(Since_);
+  Timer_.setInterval(static_cast<int>(TReceiveWait::PollPause.count()));
   connect(&Timer_, &QTimer::timeout, this, &TReceivePut::Tick);
   // A question on a link that broke is never answered.
   connect(&Link, &TRigLink::StateChanged, this, [this](TRigLinkState state) {
@@ -29,8 +30,7 @@ void TReceivePut::Cancel() {
 
 void TReceivePut::Tick() {
   if (Done_) return;
-  if (TClock::now() - Since_ >= TResonanceSearch::KeyedGiveUp)
-    return End(TPutBackEnd::KeyedTooLong);
+  if (TClock::now() - Since_ >= TReceiveWait::GiveUp) return End(TPutBackEnd::KeyedTooLong);
   if (!Asking_) Ask();
 }
 
@@ -50,16 +50,12 @@ void TReceivePut::Ask() {
 }
 
 void TReceivePut::Take(TPtt ptt) {
-  const TClock::time_point now = TClock::now();
-  if (ptt != TPtt::Off) {
-    Unsure_ = true;
-    ReceivingSince_.reset();
+  if (ptt != TPtt::Off) Unsure_ = true;
+  // Receive at the first reading puts at once; after an unsure one it must hold for the settle
+  // time. A tick reads it again meanwhile, and gives up.
+  if (Unsure_ &&
+      !std::holds_alternative<TReceiveWait::TReceiving>(Wait_.Read(ptt, TClock::now(), Settle)))
     return;
-  }
-  if (Unsure_) {
-    if (!ReceivingSince_) ReceivingSince_ = now;
-    if (now - *ReceivingSince_ < Settle) return;  // a tick reads it again
-  }
   const TCommandResult put = Put();
   End(put.Done() ? TPutBackEnd::OnLine : TPutBackEnd::NotSent, put);
 }

@@ -14,6 +14,7 @@
 
 #include "loop_controller.h"
 #include "put_back.h"
+#include "receive_wait.h"
 #include "rig_link.h"
 
 namespace zetl {
@@ -46,7 +47,7 @@ class TReceivePut : public QObject {
   TEnded Ended;
   QTimer Timer_;
   TClock::time_point Since_;
-  std::optional<TClock::time_point> ReceivingSince_;
+  TReceiveWait Wait_;      // how long receive must hold once PTT was unsure, and the give-up
   bool Unsure_ = false;    // PTT has read other than receive, or could not be read
   bool Asking_ = false;    // a PTT question is on the link
   uint32_t Question_ = 0;  // the one whose reply counts
