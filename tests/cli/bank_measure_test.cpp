@@ -14,6 +14,7 @@
 
 #include "rig_client.h"
 #include "rigctld_process.h"
+#include "sent_bytes.h"
 #include "simulator_process.h"
 #include "zetl_process.h"
 
@@ -83,15 +84,7 @@ class BankMeasureTest : public QObject {
   // Every byte the simulator has shown in this test, in order. Fails the test on any byte
   // that arrived while the rig's PTT was on.
   void SentBytes(QList<int>& sent) {
-    Seen += Simulator->LinesThroughMarker();
-    QVERIFY2(!Seen.isEmpty() && Seen.last().startsWith(QStringLiteral("0xFF ")),
-             qPrintable(Seen.join(u'\n')));
-    Seen.removeLast();
-    for (const QString& line : std::as_const(Seen)) {
-      if (!line.contains(QStringLiteral("  in: "))) continue;
-      QVERIFY2(line.endsWith(QStringLiteral("  ptt: off")), qPrintable(line));
-      sent << line.section(u' ', 0, 0).toInt(nullptr, 16);
-    }
+    TakeSentBytes(*Simulator, Seen, sent);
     Shown += Seen;
     Seen.clear();
   }

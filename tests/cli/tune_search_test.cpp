@@ -20,6 +20,7 @@
 #include "pty_device.h"
 #include "rig_client.h"
 #include "rigctld_process.h"
+#include "sent_bytes.h"
 #include "simulator_process.h"
 #include "zetl_process.h"
 
@@ -133,15 +134,7 @@ class TuneSearchTest : public QObject {
   // Every byte the simulator has shown in this test, in order. Fails the test on any byte
   // that arrived while the rig's PTT was on.
   void SentBytes(QList<int>& sent) {
-    Seen += Simulator->LinesThroughMarker();
-    const QString marker = QString::asprintf("0x%02X ", TSimulatorProcess::MarkerByte);
-    QVERIFY2(!Seen.isEmpty() && Seen.last().startsWith(marker), qPrintable(Seen.join(u'\n')));
-    Seen.removeLast();
-    for (const QString& line : std::as_const(Seen)) {
-      if (!line.contains(QStringLiteral("  in: "))) continue;
-      QVERIFY2(line.endsWith(QStringLiteral("  ptt: off")), qPrintable(line));
-      sent << line.section(u' ', 0, 0).toInt(nullptr, 16);
-    }
+    TakeSentBytes(*Simulator, Seen, sent);
     Seen.clear();
   }
 
