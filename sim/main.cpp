@@ -73,6 +73,7 @@ constexpr const char* Usage =
     "  --carrier-db DB           its level in dB over S9, with the loop resonant (0)\n"
     "  --carrier-period-ms MS    keyed at the start of every MS; 0: steady (0)\n"
     "  --carrier-on-ms MS        for MS of each period (half the period)\n"
+    "  --carrier-jitter-ms MS    each burst up to MS late, drawn for each period (0)\n"
     "  --answer-ms MS            the rig answers l STRENGTH MS after the request, and\n"
     "                            answers nothing else meanwhile, as over a slow CAT line (0)\n"
     "  --frequency HZ            the rig's frequency at start; F changes it (7000000)\n"
@@ -132,6 +133,7 @@ const NumberOption NumberOptions[] = {
     {"--carrier-db", -54, 60, [](Options& o) { return &o.Meter.CarrierDb; }},
     {"--carrier-period-ms", 0, 3600000, [](Options& o) { return &o.Meter.CarrierPeriodMs; }},
     {"--carrier-on-ms", 0, 3600000, [](Options& o) { return &o.Meter.CarrierOnMs; }},
+    {"--carrier-jitter-ms", 0, 3600000, [](Options& o) { return &o.Meter.CarrierJitterMs; }},
     {"--answer-ms", 0, 5000, [](Options& o) { return &o.Rig.AnswerMs; }},
 };
 

@@ -32,6 +32,14 @@ double Gaussian(std::mt19937_64& generator) {
 
 double PowerOf(double db) { return std::pow(10.0, db / 10); }
 
+// Uniform in [0, 1), the same for the same seed and slot: a draw that needs no state.
+double Drawn(uint64_t seed, int64_t slot) {
+  uint64_t z = seed + 0x9e37'79b9'7f4a'7c15ULL * static_cast<uint64_t>(slot + 1);
+  z = (z ^ (z >> 30)) * 0xbf58'476d'1ce4'e5b9ULL;
+  z = (z ^ (z >> 27)) * 0x94d0'49bb'1331'11ebULL;
+  return static_cast<double>((z ^ (z >> 31)) >> 11) * 0x1p-53;
+}
+
 }  // namespace
 
 TrueLoop::TrueLoop(const TAntennaParameters& model, const LoopErrors& errors) : Model_(model) {
@@ -104,6 +112,7 @@ SMeter::SMeter(const TrueLoop& loop, const MeterOptions& options, uint64_t seed,
     : Loop_(loop),
       Options_(options),
       Noise_(seed ^ 0x9e37'79b9'7f4a'7c15ULL),
+      Seed_(seed),
       ControlByte_(controlByte),
       FrequencyHz_(hz),
       FromDb_(SettledDb(controlByte, hz)),
@@ -120,14 +129,24 @@ double SMeter::SettledDbAt(uint8_t controlByte, int64_t hz, double nowMs) const 
   if (Options_.FadingDb > 0 && Options_.FadingPeriodMs > 0)
     bandDb += Options_.FadingDb * std::sin(2 * std::numbers::pi * nowMs / Options_.FadingPeriodMs);
   double power = PowerOf(bandDb) * transfer + PowerOf(Options_.NoiseFloorDb);
-  const double onMs =
-      Options_.CarrierOnMs > 0 ? Options_.CarrierOnMs : Options_.CarrierPeriodMs / 2;
-  const bool keyed =
-      !(Options_.CarrierPeriodMs > 0) || std::fmod(nowMs, Options_.CarrierPeriodMs) < onMs;
-  if (Options_.CarrierHz > 0 && keyed &&
+  if (Options_.CarrierHz > 0 && CarrierKeyed(nowMs) &&
       std::fabs(Options_.CarrierHz - static_cast<double>(hz)) <= HalfPassbandHz)
     power += PowerOf(Options_.CarrierDb) * transfer;
   return 10 * std::log10(power);
+}
+
+bool SMeter::CarrierKeyed(double nowMs) const {
+  const double period = Options_.CarrierPeriodMs;
+  if (!(period > 0)) return true;
+  const double onMs = Options_.CarrierOnMs > 0 ? Options_.CarrierOnMs : period / 2;
+  const auto slot = static_cast<int64_t>(std::floor(nowMs / period));
+  // This period's burst, or the last one's running on into it.
+  for (const int64_t from : {slot, slot - 1}) {
+    const double start =
+        static_cast<double>(from) * period + Options_.CarrierJitterMs * Drawn(Seed_, from);
+    if (nowMs >= start && nowMs < start + onMs) return true;
+  }
+  return false;
 }
 
 void SMeter::Tune(uint8_t controlByte, int64_t hz, double nowMs) {

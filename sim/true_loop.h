@@ -67,11 +67,14 @@ struct MeterOptions {
   double FadingPeriodMs = 10000;
   // A carrier of CarrierDb (dB over S9 with the loop resonant) at CarrierHz, heard while it
   // lies within the receiver's passband; keyed on for CarrierOnMs (0: half) at the start of
-  // every CarrierPeriodMs, or all the time with a period of 0. No carrier at 0 Hz.
+  // every CarrierPeriodMs, or all the time with a period of 0. No carrier at 0 Hz. With
+  // CarrierJitterMs each burst starts up to that much later, drawn for each period from the
+  // seed: an operator keys at times of his own, not in step with anything.
   double CarrierHz = 0;
   double CarrierDb = 0;
   double CarrierPeriodMs = 0;
   double CarrierOnMs = 0;
+  double CarrierJitterMs = 0;
 };
 
 // Half the receiver's passband: a carrier this near the dial frequency is heard.
@@ -106,7 +109,11 @@ class SMeter {
  private:
   const TrueLoop& Loop_;
   MeterOptions Options_;
+  // The carrier is keyed at nowMs.
+  bool CarrierKeyed(double nowMs) const;
+
   std::mt19937_64 Noise_;
+  uint64_t Seed_;
   uint8_t ControlByte_;
   int64_t FrequencyHz_;
   double FromDb_;

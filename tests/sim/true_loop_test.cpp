@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <stdexcept>
 #include <vector>
 
@@ -209,6 +210,21 @@ TEST(SMeter, FadingAndACarrierInThePassband) {
   EXPECT_DOUBLE_EQ(keyed.SettledDbAt(best, 7'000'000, 500), level);  // between its bursts
   const SMeter away(loop, carrier, 1, best, 7'010'000);
   EXPECT_DOUBLE_EQ(away.SettledDbAt(best, 7'010'000, 50), away.SettledDb(best, 7'010'000));
+
+  // Keyed at times of its own: one burst a period, each starting somewhere else, the same
+  // ones for the same seed.
+  carrier.CarrierJitterMs = 900;
+  const SMeter late(loop, carrier, 1, best, 7'000'000), same(loop, carrier, 1, best, 7'000'000);
+  std::set<int> starts;
+  int keyedMs = 0;
+  for (int ms = 0; ms < 20000; ++ms) {
+    const bool on = late.SettledDbAt(best, 7'000'000, ms) > level + 6;
+    EXPECT_EQ(on, same.SettledDbAt(best, 7'000'000, ms) > level + 6);
+    if (on && !(late.SettledDbAt(best, 7'000'000, ms - 1) > level + 6)) starts.insert(ms % 1000);
+    keyedMs += on;
+  }
+  EXPECT_EQ(keyedMs, 2000);
+  EXPECT_GT(starts.size(), 15u);
 }
 
 TEST(SMeter, OneSeedGivesOneJitter) {
