@@ -6,7 +6,8 @@
 // reads x the round trip), how many seeds found the truly best byte, and the clear peaks on
 // a byte more than 2 dB below the best (which must never happen).
 //
-// --seeds=N sets the seeds per case (3 unless given, short enough for CI).
+// --seeds=N sets the seeds per case (3 unless given, short enough for CI); --show-probes
+// prints every seed's probes, not only those of the seeds that missed.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -35,6 +36,7 @@ namespace {
 constexpr int SettleMs = 200;
 constexpr int ReadsPerProbe = 3;
 int Seeds = 3;
+bool ShowProbes = false;
 
 struct TCase {
   const char* Name;
@@ -98,14 +100,18 @@ QStringList SimulatorOptions(const TCase& c, int seed, quint16 port, const QStri
                       Number(c.AnswerMs),
                       "--frequency",
                       QString::number(c.Hz)};
-  // A signal in the passband: bursts of 150 ms, 8 dB over the band's noise, every 1.1 s.
+  // A signal in the passband: bursts of 150 ms, 8 dB over the band's noise, one in every
+  // 1.1 s, each at a time of its own within it (an operator keys when he likes, not in step
+  // with the search).
   if (c.CarrierOffsetHz != 0)
     options << "--carrier" << QString::number(c.Hz + c.CarrierOffsetHz) << "--carrier-db"
             << "-10"
             << "--carrier-period-ms"
             << "1100"
             << "--carrier-on-ms"
-            << "150";
+            << "150"
+            << "--carrier-jitter-ms"
+            << "950";
   if (c.FadingDb > 0)
     options << "--fading" << Number(c.FadingDb) << "--fading-ms"
             << "3000";
@@ -240,14 +246,17 @@ std::string RunSeed(const TCase& c, int seed, TSeedRun& run) {
   const int byte = json.value("control_byte").toInt(-1);
   run.Found = clear && byte == best;
   run.WrongClear = clear && TrueDb(c, seed, path, byte) < TrueDb(c, seed, path, best) - 2;
-  if (!run.Found) {
+  if (!run.Found || ShowProbes) {
     QString probed;
     for (const QJsonValue& probe : probes)
       probed += QStringLiteral(" %1:%2")
                     .arg(probe.toObject().value("byte").toInt())
                     .arg(probe.toObject().value("strength_db").toDouble(), 0, 'f', 1);
-    std::fprintf(stderr, "%s seed %d: best %d, left %d%s;%s\n", c.Name, seed, best, byte,
-                 clear ? " as a clear peak" : "", qPrintable(probed));
+    // The true levels say whether the meter could have told the two apart at all.
+    std::fprintf(stderr, "%s seed %d: best %d (%.2f dB), left %d (%.2f dB)%s;%s\n", c.Name, seed,
+                 best, TrueDb(c, seed, path, best), byte,
+                 byte >= 0 ? TrueDb(c, seed, path, byte) : 0.0, clear ? " as a clear peak" : "",
+                 qPrintable(probed));
   }
   return {};
 }
@@ -300,6 +309,8 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--seeds=", 8) == 0)
       Seeds = std::max(1, std::atoi(argv[i] + 8));
+    else if (std::strcmp(argv[i], "--show-probes") == 0)
+      ShowProbes = true;
     else
       argv[kept++] = argv[i];
   }
