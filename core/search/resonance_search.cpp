@@ -23,6 +23,9 @@ constexpr int32_t CarryReach = 4;
 // A meter this coarse reads twice at every probe.
 constexpr double CoarseMeterDb = 3;
 constexpr double FixedCapacitanceCoveredF = 10e-12;
+// Fits of the curve whose squared residuals differ by less than this (dB^2) explain the
+// readings alike.
+constexpr double FitTieDb2 = 1e-6;
 
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
@@ -300,6 +303,8 @@ TSearchAction TResonanceSearch::NextProbe() {
   // Every byte is probed once but for the re-reads; this bound holds whatever the readings.
   if (std::cmp_greater(Probes_.size(), 2 * Order_.size() + 2 * MaxRejudges + 2))
     return Restore(TSearchOutcome::NoClearPeak);
+  // Where the bank is known, its predicted byte and neighbours first.
+  if (const std::optional<int32_t> known = KnownProbe()) return PutNext(*known);
   const std::optional<TRun> run = BestRun();
   const bool rejected = run && Rejected_ && InRun(*run, *Rejected_);
   if (run && !Flat() && !rejected) {
@@ -318,7 +323,12 @@ TSearchAction TResonanceSearch::NextProbe() {
       return PutNext(*rival);
     }
     Reread_ = true;
-    return PutNext(centre);
+    // After a rival's check the byte it was checked for is re-read, whatever the rival read and
+    // whichever now stands best: the two then compare as heard one after the other, not the
+    // rival now with the best as the band stood before.
+    const bool owed = Checked_ && CheckedFor_ && InRun(*run, *CheckedFor_) &&
+                      LastProbe(*CheckedFor_) < LastProbe(*Checked_);
+    return PutNext(owed ? *CheckedFor_ : centre);
   }
   if (const std::optional<int32_t> next = SweepByte(Flat() && !rejected)) return PutNext(*next);
   // Nothing stands out in reach: no clear peak, the best as found for the record.
@@ -350,6 +360,13 @@ TSearchAction TResonanceSearch::JudgeReread(const std::vector<double>& kept) {
   const bool agrees = Agree(before, again, static_cast<int32_t>(kept.size()));
   if (!agrees) reads.clear();
   reads.insert(reads.end(), kept.begin(), kept.end());
+  if (agrees && byte == Start_.PredictedByte && KnownStandsClear()) {
+    const TLevel level = *LevelOf(byte);
+    const auto index = static_cast<size_t>(IndexOf_[static_cast<size_t>(byte)]);
+    Peak_ = TSearchProbe{byte, HzOf_[static_cast<size_t>(byte)], level.Db, false, level.Reads};
+    if (const auto reference = Reference({index, index})) MedianDb_ = reference->Db;
+    return Finish(TSearchOutcome::ClearPeak);
+  }
   const std::optional<TRun> run = BestRun();
   if (agrees && run && Order_[RunCentre(*run)] == byte) {
     const TLevel level = *LevelOf(byte);
@@ -381,51 +398,54 @@ TSearchAction TResonanceSearch::JudgeReread(const std::vector<double>& kept) {
   return NextProbe();
 }
 
-std::optional<int32_t> TResonanceSearch::FitByte() const {
+std::optional<double> TResonanceSearch::FitError(double centreHz) const {
+  // The receiver's noise N and the band's P through the curve: N + P s(f), fitted by relative
+  // error in power, which weighs the readings alike in dB.
   struct TPoint {
-    double Hz, Db, Power;
+    double Db, Shape;
   };
   std::vector<TPoint> points;
-  for (const int32_t byte : Order_)
-    if (const auto level = LevelOf(byte))
-      points.push_back({HzOf_[static_cast<size_t>(byte)], level->Db, std::pow(10, level->Db / 10)});
+  double aa = 0, ab = 0, bb = 0, a1 = 0, b1 = 0;
+  for (const int32_t byte : Order_) {
+    const auto level = LevelOf(byte);
+    if (!level) continue;
+    const double off = (HzOf_[static_cast<size_t>(byte)] - centreHz) / BandwidthHz();
+    const double s = 1 / (1 + off * off / 2);
+    points.push_back({level->Db, s});
+    const double power = std::pow(10, level->Db / 10);
+    const double a = 1 / power, b = s / power;
+    aa += a * a, ab += a * b, bb += b * b, a1 += a, b1 += b;
+  }
   if (points.size() < 3) return std::nullopt;
-  const double bandwidth = BandwidthHz();
+  const double det = aa * bb - ab * ab;
+  double noise = det > 0 ? (a1 * bb - b1 * ab) / det : -1;
+  double band = det > 0 ? (b1 * aa - a1 * ab) / det : -1;
+  if (noise < 0 || band < 0) {
+    // On a boundary: the band alone, or the receiver's noise alone.
+    noise = 0, band = bb > 0 ? b1 / bb : 0;
+    if (band <= 0) noise = aa > 0 ? a1 / aa : 0, band = 0;
+  }
+  double error = 0;
+  for (const TPoint& point : points) {
+    const double model = noise + band * point.Shape;
+    const double off = model > 0 ? point.Db - 10 * std::log10(model) : 1e3;
+    error += off * off;
+  }
+  return error / static_cast<double>(points.size());
+}
+
+std::optional<int32_t> TResonanceSearch::FitByte() const {
   const int32_t span = Start_.SpanSteps;
   std::optional<int32_t> bestByte;
   double bestError = 0;
   for (const int32_t byte : Order_) {
     if (byte < Low_ - span || byte > High_ + span) continue;
-    const double centre = HzOf_[static_cast<size_t>(byte)];
-    // The receiver's noise N and the band's P through the curve: N + P s(f), fitted by
-    // relative error in power, which weighs the readings alike in dB.
-    double aa = 0, ab = 0, bb = 0, a1 = 0, b1 = 0;
-    std::vector<double> shape;
-    for (const TPoint& point : points) {
-      const double off = (point.Hz - centre) / bandwidth;
-      const double s = 1 / (1 + off * off / 2);
-      shape.push_back(s);
-      const double a = 1 / point.Power, b = s / point.Power;
-      aa += a * a, ab += a * b, bb += b * b, a1 += a, b1 += b;
-    }
-    const double det = aa * bb - ab * ab;
-    double noise = det > 0 ? (a1 * bb - b1 * ab) / det : -1;
-    double band = det > 0 ? (b1 * aa - a1 * ab) / det : -1;
-    if (noise < 0 || band < 0) {
-      // On a boundary: the band alone, or the receiver's noise alone.
-      noise = 0, band = bb > 0 ? b1 / bb : 0;
-      if (band <= 0) noise = aa > 0 ? a1 / aa : 0, band = 0;
-    }
-    double error = 0;
-    for (size_t i = 0; i < points.size(); ++i) {
-      const double model = noise + band * shape[i];
-      const double off = model > 0 ? points[i].Db - 10 * std::log10(model) : 1e3;
-      error += off * off;
-    }
-    if (!bestByte || error < bestError - 1e-9 ||
-        (std::abs(error - bestError) <= 1e-9 && DistanceHz(byte) < DistanceHz(*bestByte))) {
+    const std::optional<double> error = FitError(HzOf_[static_cast<size_t>(byte)]);
+    if (!error) return std::nullopt;
+    if (!bestByte || *error < bestError - FitTieDb2 ||
+        (std::abs(*error - bestError) <= FitTieDb2 && DistanceHz(byte) < DistanceHz(*bestByte))) {
       bestByte = byte;
-      bestError = error;
+      bestError = *error;
     }
   }
   return bestByte;
@@ -457,6 +477,12 @@ std::optional<int32_t> TResonanceSearch::SweepByte(bool mayGrow) {
   }
 }
 
+std::ptrdiff_t TResonanceSearch::LastProbe(int32_t byte) const {
+  for (auto probe = Probes_.rbegin(); probe != Probes_.rend(); ++probe)
+    if (probe->Byte == byte) return Probes_.rend() - probe - 1;
+  return -1;
+}
+
 bool TResonanceSearch::Probed(int32_t byte) const {
   return !ReadsOf_[static_cast<size_t>(byte)].empty();
 }
@@ -469,18 +495,9 @@ std::optional<int32_t> TResonanceSearch::Beside(size_t index, int step) const {
 
 std::optional<int32_t> TResonanceSearch::Unbounded(const TRun& run) const {
   const int32_t centre = Order_[RunCentre(run)];
-  // A bank known within a sixth of a step (the narrowest window) that puts the predicted byte
-  // best: of the bytes beside it only the one nearer the frequency can resonate nearer it,
-  // and the carries are known with the steps.
-  const bool known = Known() && run.First == run.Last && centre == Start_.PredictedByte;
-  std::optional<int32_t> nearer;
-  for (const auto& [index, step] : {std::pair{run.First, -1}, std::pair{run.Last, +1}}) {
-    const std::optional<int32_t> side = Beside(index, step);
-    if (!side) continue;
-    if (!known && !Probed(*side)) return side;
-    if (known && (!nearer || DistanceHz(*side) < DistanceHz(*nearer))) nearer = side;
-  }
-  if (known) return nearer && !Probed(*nearer) ? nearer : std::nullopt;
+  for (const auto& [index, step] : {std::pair{run.First, -1}, std::pair{run.Last, +1}})
+    if (const std::optional<int32_t> side = Beside(index, step); side && !Probed(*side))
+      return side;
   // Bytes a few apart across a carry: their steps' tolerances may put them within a step of
   // the best, beside it in truth though not in the estimate.
   for (int32_t apart = 2; apart <= CarryReach; ++apart)
@@ -508,12 +525,21 @@ std::optional<TResonanceSearch::TLevel> TResonanceSearch::BestLevel() const {
   return best;
 }
 
-double TResonanceSearch::Uncertainty(int32_t reads) const {
-  const double noise = MeterNoiseDb();
-  // A meter whose noise dithers its steps is averaged through them; a steady one tells a level
-  // only within half its step.
-  if (Freedom_ >= 3 && noise >= Meter_.Db() / 4) return 2 * noise / std::sqrt(std::max(1, reads));
-  return Meter_.Db() / 2;
+double TResonanceSearch::Uncertainty(int32_t reads, double spreads) const {
+  const double step = Meter_.Db();
+  // Too few repeated reads say nothing of the noise yet: the steps alone bound a level.
+  const double noise = Freedom_ >= 3 ? MeterNoiseDb() : 0;
+  // The mean of a quantising meter's reads is off the level by up to half a step where nothing
+  // dithers it; noise dithers that bias away, all but gone at half a step (its first harmonic
+  // falls as exp(-2 pi^2 noise^2 / step^2)), and then only the noise's own spread is left. The
+  // two are independent: two bytes read steadily a step apart stand apart.
+  const double bias =
+      step > 0
+          ? step / 2 *
+                std::exp(-2 * std::numbers::pi * std::numbers::pi * noise * noise / (step * step))
+          : 0;
+  const double spread = spreads * noise / std::sqrt(std::max(1, reads));
+  return std::sqrt(bias * bias + spread * spread);
 }
 
 bool TResonanceSearch::Ties(const TLevel& a, const TLevel& b) const {
@@ -561,16 +587,33 @@ bool TResonanceSearch::InRun(const TRun& run, int32_t byte) const {
 size_t TResonanceSearch::RunCentre(const TRun& run) const {
   const auto hz = [&](size_t i) { return HzOf_[static_cast<size_t>(Order_[i])]; };
   const double middleHz = (hz(run.First) + hz(run.Last)) / 2;
+  // Where the curve through all the readings puts its top, of the run's bytes: a coarse meter
+  // reads a plateau over bytes it cannot tell apart, and the flanks say which lies at the top.
+  // The fit counts only where the curve explains the readings within the meter's tolerance: a
+  // plateau the curve cannot take says nothing of where its top lies.
+  std::vector<double> errors;
+  for (size_t i = run.First; i <= run.Last && run.First < run.Last; ++i)
+    if (const std::optional<double> error = FitError(hz(i))) errors.push_back(*error);
+  const double tolerance = Tolerance();
+  if (!errors.empty() && *std::min_element(errors.begin(), errors.end()) > tolerance * tolerance)
+    errors.clear();
+  const auto error = [&](size_t i) { return errors.empty() ? 0 : errors[i - run.First]; };
   size_t centre = run.First;
   for (size_t i = run.First; i <= run.Last; ++i) {
+    const double fits = error(i) - error(centre);
     const double off = std::abs(hz(i) - middleHz);
     const double best = std::abs(hz(centre) - middleHz);
-    // Two equally central: the louder, then the one nearer the rig's frequency (its estimate
-    // may be steps off, a reading is not).
+    // Where the fit leaves it open, the middle of the plateau; of two equally central, the
+    // louder, then the one nearer the rig's frequency (its estimate may be steps off, a
+    // reading is not).
     const double louder = LevelOf(Order_[i])->Db - LevelOf(Order_[centre])->Db;
-    if (off < best - 1e-6 ||
-        (std::abs(off - best) <= 1e-6 &&
-         (louder > 1e-9 || (louder > -1e-9 && DistanceHz(Order_[i]) < DistanceHz(Order_[centre])))))
+    const bool central = off < best - 1e-6;
+    const bool asCentral = std::abs(off - best) <= 1e-6;
+    if (fits < -FitTieDb2 ||
+        (fits <= FitTieDb2 &&
+         (central ||
+          (asCentral && (louder > 1e-9 ||
+                         (louder > -1e-9 && DistanceHz(Order_[i]) < DistanceHz(Order_[centre])))))))
       centre = i;
   }
   return centre;
@@ -585,21 +628,13 @@ std::optional<TResonanceSearch::TLevel> TResonanceSearch::Reference(const TRun& 
   }
   if (others.empty()) return std::nullopt;
   // The median of many bytes is surer than one byte's reading, but no surer than the steps.
-  const double noise = MeterNoiseDb();
-  const double sure = Freedom_ >= 3 && noise >= Meter_.Db() / 4
-                          ? 2.5 * noise / std::sqrt(std::max(1, reads))
-                          : Meter_.Db() / 2;
+  const double sure = Uncertainty(reads, 2.5);
   return TLevel{Median(others), reads, sure};
 }
 
 bool TResonanceSearch::StandsClear(const TLevel& peak, const TLevel& reference) const {
   const double height = peak.Db - reference.Db;
-  const double unsure = peak.UncertaintyDb + reference.UncertaintyDb;
-  // Where the bank is known the predicted byte need only read a meter's level over the bytes
-  // beside it; elsewhere a noise peak must also stand ClearHeightDb over the rest.
-  if (Known() && peak.Db == LevelOf(Start_.PredictedByte).value_or(TLevel{}).Db)
-    return height >= std::max(unsure, 1e-9);
-  return height >= ClearHeightDb && height > unsure;
+  return height >= ClearHeightDb && height > peak.UncertaintyDb + reference.UncertaintyDb;
 }
 
 bool TResonanceSearch::Agree(const TLevel& before, double db, int32_t reads) const {
@@ -607,6 +642,61 @@ bool TResonanceSearch::Agree(const TLevel& before, double db, int32_t reads) con
 }
 
 bool TResonanceSearch::Known() const { return Start_.SpanSteps == 1; }
+
+bool TResonanceSearch::Over(const TLevel& a, const TLevel& b) const {
+  return a.Db - b.Db >= std::max(a.UncertaintyDb + b.UncertaintyDb, 1e-9);
+}
+
+std::pair<std::optional<int32_t>, std::optional<int32_t>> TResonanceSearch::KnownSides() const {
+  const int32_t predicted = Start_.PredictedByte;
+  if (!Known() || !Resonates(predicted)) return {};
+  const auto index = static_cast<size_t>(IndexOf_[static_cast<size_t>(predicted)]);
+  std::optional<int32_t> near = Beside(index, -1), far = Beside(index, +1);
+  if (!near || (far && DistanceHz(*far) < DistanceHz(*near))) std::swap(near, far);
+  return {near, far};
+}
+
+bool TResonanceSearch::KnownOnly() const {
+  const auto [near, far] = KnownSides();
+  if (!near || Rejudges_ > 0) return false;
+  return std::all_of(Probes_.begin(), Probes_.end(), [&, near = near, far = far](const auto& p) {
+    return p.Byte == Start_.PredictedByte || p.Byte == near || p.Byte == far;
+  });
+}
+
+std::optional<int32_t> TResonanceSearch::KnownProbe() {
+  // Once the readings have disagreed with the knowledge, the search is the general one.
+  if (!KnownOnly()) return std::nullopt;
+  const auto [near, far] = KnownSides();
+  const int32_t predicted = Start_.PredictedByte;
+  if (!Probed(predicted)) return predicted;
+  if (!Probed(*near)) return *near;
+  const TLevel at = *LevelOf(predicted), beside = *LevelOf(*near);
+  // The predicted byte over the neighbour nearer the frequency: its resonance is the nearer,
+  // as the knowledge says; the re-read confirms it.
+  bool confirm = Over(at, beside);
+  // The two tie: the frequency lies midway between their resonances, where either serves and
+  // the knowledge's is the nearer. The far neighbour read lower shows the curve's top there,
+  // not a flat band; then the re-read confirms.
+  if (!confirm && Ties(at, beside) && far) {
+    if (!Probed(*far)) return *far;
+    confirm = Over(at, *LevelOf(*far)) && Over(beside, *LevelOf(*far));
+  }
+  if (!confirm) return std::nullopt;
+  Reread_ = true;
+  return predicted;
+}
+
+bool TResonanceSearch::KnownStandsClear() const {
+  if (!KnownOnly()) return false;
+  const auto [near, far] = KnownSides();
+  const int32_t predicted = Start_.PredictedByte;
+  if (!Probed(*near)) return false;
+  const TLevel at = *LevelOf(predicted), beside = *LevelOf(*near);
+  if (far && Probed(*far) && !Over(at, *LevelOf(*far))) return false;
+  if (Over(at, beside)) return true;
+  return Ties(at, beside) && far && Probed(*far) && Over(beside, *LevelOf(*far));
+}
 
 std::optional<int32_t> TResonanceSearch::Rival(const TRun& run) const {
   const TLevel peak = *LevelOf(Order_[RunCentre(run)]);

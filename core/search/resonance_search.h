@@ -14,6 +14,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -226,11 +227,15 @@ class TResonanceSearch {
   double Tolerance() const;
   // The byte where the resonance curve fitted through the readings peaks; none before three.
   std::optional<int32_t> FitByte() const;
+  // The mean squared residual (dB^2) of that curve centred at centreHz; none before three.
+  std::optional<double> FitError(double centreHz) const;
   // The next byte of the sweep outward from the predicted one, the window grown by its span
   // once it is done when mayGrow (up to MaxGrowths times).
   std::optional<int32_t> SweepByte(bool mayGrow);
   bool Resonates(int32_t byte) const;
   bool Probed(int32_t byte) const;
+  // Where byte was last probed in Probes(); -1 while never.
+  std::ptrdiff_t LastProbe(int32_t byte) const;
   // The byte next to Order_[index] in the estimated resonance's order, step -1 or +1.
   std::optional<int32_t> Beside(size_t index, int step) const;
   // A byte not yet probed that might resonate nearer the frequency than the run's best, which
@@ -249,11 +254,26 @@ class TResonanceSearch {
   bool StandsClear(const TLevel& peak, const TLevel& reference) const;
   // A new reading of reads agrees with a byte's level before, within the meter's noise.
   bool Agree(const TLevel& before, double db, int32_t reads) const;
-  // The window is the predicted byte and its neighbours: the bank is known within a step.
+  // The window is the predicted byte and its neighbours: the bank is known within a sixth of a
+  // step, as a measured one is. The predicted byte is read, then its neighbour nearer the
+  // frequency (and where the two tie, the far neighbour too), then the predicted byte again;
+  // readings that disagree with the knowledge hand over to the general search.
   bool Known() const;
+  // a reads over b beyond their uncertainty.
+  bool Over(const TLevel& a, const TLevel& b) const;
+  // The predicted byte's neighbours, the one nearer the frequency first; none unless Known().
+  std::pair<std::optional<int32_t>, std::optional<int32_t>> KnownSides() const;
+  // Every probe so far is one the knowledge asked for, and no re-read has disagreed.
+  bool KnownOnly() const;
+  // The next byte the knowledge asks for (the re-read marked); none once it has no more.
+  std::optional<int32_t> KnownProbe();
+  // The predicted byte, just re-read, stands where the knowledge puts the peak.
+  bool KnownStandsClear() const;
   // The loudest byte outside run that reads within a clear height of its best; none else.
   std::optional<int32_t> Rival(const TRun& run) const;
-  double Uncertainty(int32_t reads) const;
+  // How far the mean of reads may lie from the level it reads: spreads times the noise's
+  // standard error, and what the meter's steps leave of their bias.
+  double Uncertainty(int32_t reads, double spreads = 2) const;
   double DistanceHz(int32_t byte) const;
   TSearchAction Restore(TSearchOutcome outcome);
   TSearchAction Keyed(TClock::time_point now);

@@ -309,12 +309,12 @@ class TuneSearchTest : public QObject {
     QCOMPARE(model.Json.value("control_byte").toInt(-1), BestByte);
   }
 
-  // At 14.2 MHz the default loop's best byte resonates 175 kHz away, so its noise peak stands
-  // one S unit over the rest: a meter in whole S units shows no clear peak. The predicted
-  // byte goes back, and --save keeps nothing.
+  // At 14.2 MHz the default loop's best byte resonates 175 kHz away; on a band whose noise
+  // rises only 3 dB over the receiver's own, a meter in whole S units reads the same S unit
+  // everywhere and shows no clear peak. The predicted byte goes back, and --save keeps nothing.
   void aCoarseMeterWithoutAClearPeakPutsThePredictedByteBack() {
     WriteSettings(47);
-    StartSimulator(14200000, QStringLiteral("6"), 5);
+    StartSimulator(14200000, QStringLiteral("6"), 5, {"--band-noise", "3"});
     const TResult result = Tune({"--save"});
     QCOMPARE(result.Status, 5);
     QVERIFY2(result.Err.contains(QStringLiteral("No clear peak")), qPrintable(result.Err));

@@ -428,6 +428,60 @@ TEST(ResonanceSearch, FindsThePeakAtAQuietSiteAndBeyondTheWindow) {
   }
 }
 
+struct TKnownCase {
+  std::string Name;
+  TLevel Level;
+  double Hz;
+  std::vector<int32_t> Probes;      // in order, the re-read last
+  std::optional<int32_t> Expected;  // none: no clear peak, the predicted byte back
+};
+
+// A bank known within a sixth of a step (span 1): the predicted byte, its neighbour nearer the
+// frequency and the re-read say it; where the two tie, the far neighbour read lower shows the
+// curve's top between them; readings against the knowledge hand over to the whole search.
+TEST(ResonanceSearch, AKnownBankReadsThePredictedByteAndItsNeighbours) {
+  TTrueLoop loop;
+  loop.Q = 400;
+  const TResonanceOfByte known = [loop](int32_t byte) { return loop.ResonanceHz(byte); };
+  constexpr int32_t byte = 80;
+  const double at = loop.ResonanceHz(byte);
+  const double above = loop.ResonanceHz(byte - 1), below = loop.ResonanceHz(byte + 1);
+  // Nearer the byte by a tenth of the way to the neighbour above: the two read alike.
+  const double midway = std::exp(0.55 * std::log(at) + 0.45 * std::log(above));
+  const double modelHz = *ModelResonance(byte);
+  const int32_t modelNear =
+      *ModelResonance(byte - 1) - modelHz < modelHz - *ModelResonance(byte + 1) ? byte - 1
+                                                                                : byte + 1;
+  const TKnownCase cases[] = {
+      {"on the byte's resonance",
+       loop.At(at),
+       at,
+       {byte, std::abs(above - at) < std::abs(below - at) ? byte - 1 : byte + 1, byte},
+       byte},
+      {"midway to the neighbour", loop.At(midway), midway, {byte, byte - 1, byte + 1, byte}, byte},
+      {"the neighbour reads louder: the whole search",
+       Table({{modelNear, -20}}),
+       modelHz,
+       {},
+       modelNear},
+      {"flat noise", Table({}), modelHz, {}, std::nullopt},
+  };
+  for (const TKnownCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const bool model = c.Probes.empty();
+    TSearchStart start{static_cast<int64_t>(c.Hz), byte, model ? ModelResonance : known, 1, {}};
+    const TRun run = Drive(TRig(c.Level), start);
+    EXPECT_EQ(run.Faults, std::vector<std::string>{});
+    EXPECT_EQ(run.Outcome, c.Expected ? TSearchOutcome::ClearPeak : TSearchOutcome::NoClearPeak);
+    EXPECT_EQ(run.OnLine, c.Expected.value_or(byte));
+    if (model) continue;
+    std::vector<int32_t> probed;
+    for (const TSearchProbe& probe : run.Probes) probed.push_back(probe.Byte);
+    EXPECT_EQ(probed, c.Probes);
+    EXPECT_TRUE(run.Probes.back().Reread);
+  }
+}
+
 struct TStopCase {
   std::string Name;
   TRig Rig;
