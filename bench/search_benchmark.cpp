@@ -4,7 +4,8 @@
 // probes of settle + reads x one S-meter round trip: the waits the search must make.
 // Reported per case: the median probes, the median time beside 1.1 x probes x (settle +
 // reads x the round trip), how many seeds found the truly best byte, and the clear peaks on
-// a byte more than 2 dB below the best (which must never happen).
+// a byte more than 2 dB below the best (half a step of a meter in whole S units), which must
+// never happen.
 //
 // --seeds=N sets the seeds per case (3 unless given, short enough for CI); --show-probes
 // prints every seed's probes, not only those of the seeds that missed.
@@ -62,6 +63,8 @@ const TCase Cases[] = {
     {"80m", 100, 3550000},
     {"40m", 47, 7150000},
     {"20m", 47, 14050000},
+    {"20m_whole_S_units", 47, 14050000, 7, 6},
+    {"40m_whole_S_units", 47, 7150000, 7, 6},
     {"40m_slow_meter", 47, 7150000, 7, 1, 0.3, 30, 150},
     {"40m_quiet_4dB", 47, 7150000, 7, 4, 1, 12, 0, 0, 0, false, 0, true},
     {"40m_90cm_11pF", 90, 7100000, 11, 1, 0.3, 30, 0, 0, 0, false, 0, true},
@@ -245,7 +248,10 @@ std::string RunSeed(const TCase& c, int seed, TSeedRun& run) {
   const bool clear = json.value("clear").toBool(false);
   const int byte = json.value("control_byte").toInt(-1);
   run.Found = clear && byte == best;
-  run.WrongClear = clear && TrueDb(c, seed, path, byte) < TrueDb(c, seed, path, best) - 2;
+  // More than 2 dB below the best, and more than half a step of a meter coarser than 4 dB: a
+  // byte within half a whole S unit of the best may read the same on every read.
+  const double alike = std::max(2.0, c.MeterStepDb / 2);
+  run.WrongClear = clear && TrueDb(c, seed, path, byte) < TrueDb(c, seed, path, best) - alike;
   if (!run.Found || ShowProbes) {
     QString probed;
     for (const QJsonValue& probe : probes)
