@@ -2,10 +2,10 @@
 // loops off the model, at a 200 ms settle time, over several seeds (each its own loop and
 // meter noise): the cases a real station meets. The floor by design is the sum over the
 // probes of settle + reads x one S-meter round trip: the waits the search must make.
-// Reported per case: the median probes, the median time beside 1.1 x probes x (settle +
-// reads x the round trip), how many seeds found the truly best byte, and the clear peaks on
-// a byte more than 2 dB below the best (half a step of a meter in whole S units), which must
-// never happen.
+// Reported per case, each beside its target: the median probes, the median time beside 1.1 x
+// probes x (settle + reads x the round trip), how many seeds found the truly best byte, and the
+// clear peaks on a byte more than 2 dB below the best (half a step of a meter in whole S units),
+// which must never happen.
 //
 // --seeds=N sets the seeds per case (3 unless given, short enough for CI); --show-probes
 // prints every seed's probes, not only those of the seeds that missed.
@@ -75,6 +75,13 @@ const TCase Cases[] = {
     {"40m_known_span1", 47, 7120000, 7, 1, 0.3, 30, 0, 0, 0, false, 1, false, true},
     {"40m_measured", 47, 7120000, 7, 1, 0.3, 30, 0, 0, 0, false, 0, false, false, true},
 };
+
+// The most median probes the search may take: 3 on a measured bank, 8 on the model alone;
+// none where a calibration's points or a found byte narrow the window.
+int ProbesTarget(const TCase& c) {
+  if (c.Measured) return 3;
+  return c.Calibrated || c.Known || c.Span > 0 ? 0 : 8;
+}
 
 QString Number(double value) { return QString::number(value, 'g', 10); }
 
@@ -296,6 +303,10 @@ void BM_TuneSearch(benchmark::State& state, const TCase& c) {
   state.counters["found"] = found;
   state.counters["seeds"] = static_cast<double>(ms.size());
   state.counters["wrong_clear"] = wrong;
+  // Beside the figures, what they are held to: the median probes (0: none), the seeds that
+  // must find the best byte, and the ratio to 1.1 x the floor, at most 1.
+  state.counters["probes_target"] = ProbesTarget(c);
+  state.counters["found_target"] = c.MustFind ? static_cast<double>(ms.size()) : 0;
 }
 
 const bool Registered = [] {
@@ -323,9 +334,9 @@ int main(int argc, char** argv) {
   argc = kept;
   const int status = RunQtBenchmarks<QCoreApplication>(argc, argv, [](TRatioReporter& reporter) {
     for (const TCase& c : Cases)
-      reporter.PrintFigures(
-          std::string("search ") + c.Name, std::string("BM_TuneSearch/") + c.Name,
-          {"probes", "search_ms", "over_1.1_floor", "found", "seeds", "wrong_clear"});
+      reporter.PrintFigures(std::string("search ") + c.Name, std::string("BM_TuneSearch/") + c.Name,
+                            {"probes", "probes_target", "search_ms", "over_1.1_floor", "found",
+                             "found_target", "seeds", "wrong_clear"});
   });
   if (WrongClears > 0 || MissedMustFind > 0) {
     std::printf(
