@@ -699,10 +699,13 @@ bool TResonanceSearch::KnownStandsClear() const {
 }
 
 std::optional<int32_t> TResonanceSearch::Rival(const TRun& run) const {
-  const TLevel peak = *LevelOf(Order_[RunCentre(run)]);
+  const size_t centre = RunCentre(run);
+  const TLevel peak = *LevelOf(Order_[centre]);
   std::optional<int32_t> rival;
+  // A byte the run ties with counts too: which of the two is louder rests on readings
+  // taken at different moments.
   for (size_t i = 0; i < Order_.size(); ++i) {
-    if (i >= run.First && i <= run.Last) continue;
+    if (i == centre) continue;
     const auto level = LevelOf(Order_[i]);
     if (level && level->Db >= peak.Db - ClearHeightDb - Tolerance() &&
         (!rival || level->Db > LevelOf(*rival)->Db))

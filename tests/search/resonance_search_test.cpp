@@ -7,6 +7,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -294,6 +295,60 @@ TEST(ResonanceSearch, FindsTheBestByteOfALoopOffTheModel) {
   }
 }
 
+// The frequency towards (0..1) of the way from byte's resonance to byte + 1's, by ratio.
+double Between(const TTrueLoop& loop, int32_t byte, double towards) {
+  return std::exp((1 - towards) * std::log(loop.ResonanceHz(byte)) +
+                  towards * std::log(loop.ResonanceHz(byte + 1)));
+}
+
+// A meter in whole S units reads the two bytes either side of the frequency in one unit; the
+// flanks of the curve through all the readings tell which lies nearer, wherever the model
+// puts them.
+TEST(ResonanceSearch, OfTwoBytesReadAlikeTheFlanksTell) {
+  TTrueLoop loop;
+  loop.Q = 300;
+  for (const int32_t byte : {60, 70, 80, 90, 100, 110})
+    for (const double towards : {0.3, 0.4, 0.6, 0.7}) {
+      SCOPED_TRACE(std::to_string(byte) + " " + std::to_string(towards));
+      const double hz = Between(loop, byte, towards);
+      const int32_t predicted = ModelByte(hz);
+      const TRun run =
+          Drive(TRig(loop.At(hz), 6), StartAt(hz, predicted, DefaultSearchSpan(hz, ModelL)));
+      EXPECT_EQ(run.Outcome, TSearchOutcome::ClearPeak);
+      EXPECT_EQ(run.OnLine, towards < 0.5 ? byte : byte + 1);
+    }
+}
+
+// On a band fading ±3 dB over 3 s the best byte and a neighbour it ties with, read at
+// different moments, are read again one right after the other before the peak counts: the
+// search ends within 2 dB of the best or with no clear peak, never on the byte a swell
+// favoured.
+TEST(ResonanceSearch, OnAFadingBandTheBestAndItsRivalCompareAsHeardTogether) {
+  const TTrueLoop loop;
+  for (const int32_t byte : {70, 80, 90})
+    for (const double towards : {0.2, 0.3, 0.4})
+      for (const int64_t phaseMs : {0, 500, 1000, 1500, 2000, 2500}) {
+        SCOPED_TRACE(std::to_string(byte) + " " + std::to_string(towards) + " " +
+                     std::to_string(phaseMs));
+        const double hz = Between(loop, byte, towards);
+        const TLevel steady = loop.At(hz);
+        // The band's noise swells and sinks; the receiver's own does not.
+        const TLevel fading = [steady, phaseMs](std::optional<int32_t> at, int64_t ms) {
+          const double swell =
+              3 * std::sin(2 * std::numbers::pi * static_cast<double>(ms + phaseMs) / 3000);
+          const double floor = std::pow(10, FloorDb / 10);
+          const double band = std::pow(10, steady(at, ms) / 10) - floor;
+          return 10 * std::log10(floor + band * std::pow(10, swell / 10));
+        };
+        const int32_t predicted = ModelByte(hz);
+        const TRun run = Drive(TRig(fading), StartAt(hz, predicted, DefaultSearchSpan(hz, ModelL)));
+        EXPECT_EQ(run.Faults, std::vector<std::string>{});
+        if (run.Outcome == TSearchOutcome::ClearPeak) {
+          EXPECT_GE(steady(run.OnLine, 0), steady(byte, 0) - 2) << *run.OnLine;
+        }
+      }
+}
+
 struct TTableCase {
   std::string Name;
   std::map<int32_t, double> Levels;
@@ -315,6 +370,7 @@ TEST(ResonanceSearch, PlateausAndReadingsThatDoNotStandClear) {
       {"2 dB over the median is no peak", {{52, -38}}, 1, std::nullopt},
       {"one S unit on a 6 dB meter is no peak", {{52, -34}}, 6, std::nullopt},
       {"two S units on a 6 dB meter are", {{52, -28}}, 6, 52},
+
   };
   for (const TTableCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -447,7 +503,7 @@ TEST(ResonanceSearch, AKnownBankReadsThePredictedByteAndItsNeighbours) {
   const double at = loop.ResonanceHz(byte);
   const double above = loop.ResonanceHz(byte - 1), below = loop.ResonanceHz(byte + 1);
   // Nearer the byte by a tenth of the way to the neighbour above: the two read alike.
-  const double midway = std::exp(0.55 * std::log(at) + 0.45 * std::log(above));
+  const double midway = Between(loop, byte - 1, 0.55);
   const double modelHz = *ModelResonance(byte);
   const int32_t modelNear =
       *ModelResonance(byte - 1) - modelHz < modelHz - *ModelResonance(byte + 1) ? byte - 1
