@@ -27,6 +27,12 @@ constexpr double FixedCapacitanceCoveredF = 10e-12;
 // readings alike.
 constexpr double FitTieDb2 = 1e-6;
 
+double Mean(const std::vector<double>& values) {
+  double sum = 0;
+  for (const double value : values) sum += value;
+  return values.empty() ? 0 : sum / static_cast<double>(values.size());
+}
+
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   const size_t n = values.size();
@@ -283,17 +289,26 @@ double TResonanceSearch::Tolerance() const { return std::max(Meter_.Db(), 2 * Me
 TSearchAction TResonanceSearch::EndVisit() {
   const std::vector<double> kept = Kept(Reads_);
   Accept(kept);
-  double mean = 0;
-  for (const double db : kept) mean += db;
-  mean /= static_cast<double>(kept.size());
+  const double mean = Mean(kept);
   Probes_.push_back({Target_, HzOf_[static_cast<size_t>(Target_)], mean, Reread_,
                      static_cast<int32_t>(Reads_.size())});
   Reads_.clear();
   if (Reread_) return JudgeReread(kept);
   auto& reads = ReadsOf_[static_cast<size_t>(Target_)];
-  // The rival counts as heard now, and with its earlier reads where they agree.
-  if (Checking_ && !Agree(*LevelOf(Target_), mean, static_cast<int32_t>(kept.size())))
-    reads.clear();
+  if (Disputed_ == Target_) {
+    // The third reading sides with the earlier or with the later one: a burst over one of
+    // them is left out, a band that has changed keeps its newer level.
+    const double before = LevelOf(Target_)->Db, later = Mean(DisputedReads_);
+    if (std::abs(mean - later) < std::abs(mean - before)) reads = DisputedReads_;
+    Disputed_.reset();
+  } else if (Checking_ && !Agree(*LevelOf(Target_), mean, static_cast<int32_t>(kept.size()))) {
+    // The rival read again disagrees with its reading before: a passing signal over one of the
+    // two, or the band changed between them. A third reading, right away, says which.
+    Checking_ = false;
+    Disputed_ = Target_;
+    DisputedReads_ = kept;
+    return PutNext(Target_);
+  }
   Checking_ = false;
   reads.insert(reads.end(), kept.begin(), kept.end());
   return NextProbe();

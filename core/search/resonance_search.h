@@ -302,6 +302,8 @@ class TResonanceSearch {
   std::optional<int32_t> Checked_;     // the rival read again before the best's re-read
   std::optional<int32_t> CheckedFor_;  // the best it was read again for
   bool Checking_ = false;              // that read is under way
+  std::optional<int32_t> Disputed_;    // the rival read again disagreed: a third reading is due
+  std::vector<double> DisputedReads_;  // the reads of its second reading
   std::vector<double> Reads_;          // the visit's reads
   std::vector<double> StartReads_;
   double SquaresDb_ = 0;  // the spread of repeated reads, pooled

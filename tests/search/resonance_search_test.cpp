@@ -407,6 +407,24 @@ TLevel Jumping(TLevel loop, int32_t byte, double first, double after) {
   };
 }
 
+// The level of loop, and burstDb over it for 150 ms from the first reading of each visit of
+// byte from the visit-th on (1: the first): a signal that happens to key whenever the search
+// comes back to that byte.
+TLevel BurstFromVisit(TLevel loop, int32_t byte, int32_t visit, double burstDb) {
+  struct TSeen {
+    std::optional<int32_t> Last;
+    int32_t Visits = 0;
+    int64_t SinceMs = 0;
+  };
+  auto seen = std::make_shared<TSeen>();
+  return [=](std::optional<int32_t> on, int64_t ms) {
+    if (on == byte && seen->Last != byte && ++seen->Visits >= visit) seen->SinceMs = ms;
+    seen->Last = on;
+    const bool burst = on == byte && seen->Visits >= visit && ms < seen->SinceMs + 150;
+    return loop(on, ms) + (burst ? burstDb : 0.0);
+  };
+}
+
 struct TRobustCase {
   std::string Name;
   TLevel Level;
@@ -536,6 +554,29 @@ TEST(ResonanceSearch, AKnownBankReadsThePredictedByteAndItsNeighbours) {
     EXPECT_EQ(probed, c.Probes);
     EXPECT_TRUE(run.Probes.back().Reread);
   }
+}
+
+// A signal that keys whenever the search comes back to the best byte's rival: the rival's
+// check disagrees with its first reading, and a third reading right away, before anything
+// else, tells the burst from the band; the best byte wins, not the rival the bursts favoured.
+TEST(ResonanceSearch, ARivalThatReadsOtherwiseIsReadAThirdTimeAtOnce) {
+  const TTrueLoop loop;
+  const int32_t rival = loop.BestByte(7.1e6);
+  const double hz = Between(loop, rival, 0.6);
+  ASSERT_EQ(loop.BestByte(hz), rival + 1);
+  const TRun run =
+      Drive(TRig(BurstFromVisit(loop.At(hz), rival, 2, 10)), StartAt(hz, ModelByte(hz), 6));
+  EXPECT_EQ(run.Faults, std::vector<std::string>{});
+  EXPECT_EQ(run.Outcome, TSearchOutcome::ClearPeak);
+  EXPECT_EQ(run.OnLine, rival + 1);
+  // Each reading of the rival under a burst is followed at once by another of it.
+  int32_t bursts = 0;
+  for (size_t i = 0; i + 1 < run.Probes.size(); ++i)
+    if (run.Probes[i].Byte == rival && run.Probes[i].Db > -30) {
+      ++bursts;
+      EXPECT_EQ(run.Probes[i + 1].Byte, rival);
+    }
+  EXPECT_GT(bursts, 0);
 }
 
 struct TStopCase {
