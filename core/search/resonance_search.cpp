@@ -251,9 +251,7 @@ std::vector<double> TResonanceSearch::Kept(const std::vector<double>& reads) con
 
 void TResonanceSearch::Accept(const std::vector<double>& reads) {
   if (reads.size() < 2) return;
-  double mean = 0;
-  for (const double db : reads) mean += db;
-  mean /= static_cast<double>(reads.size());
+  const double mean = Mean(reads);
   for (const double db : reads) SquaresDb_ += (db - mean) * (db - mean);
   Freedom_ += static_cast<int32_t>(reads.size()) - 1;
 }
@@ -527,10 +525,8 @@ std::optional<int32_t> TResonanceSearch::Unbounded(const TRun& run) const {
 std::optional<TResonanceSearch::TLevel> TResonanceSearch::LevelOf(int32_t byte) const {
   const auto& reads = ReadsOf_[static_cast<size_t>(byte)];
   if (reads.empty()) return std::nullopt;
-  double sum = 0;
-  for (const double db : reads) sum += db;
   const auto n = static_cast<int32_t>(reads.size());
-  return TLevel{sum / n, n, Uncertainty(n)};
+  return TLevel{Mean(reads), n, Uncertainty(n)};
 }
 
 std::optional<TResonanceSearch::TLevel> TResonanceSearch::BestLevel() const {
@@ -613,24 +609,20 @@ size_t TResonanceSearch::RunCentre(const TRun& run) const {
   if (!errors.empty() && *std::min_element(errors.begin(), errors.end()) > tolerance * tolerance)
     errors.clear();
   const auto error = [&](size_t i) { return errors.empty() ? 0 : errors[i - run.First]; };
+  // Where the fit leaves it open, the middle of the plateau; of two equally central, the
+  // louder, then the one nearer the rig's frequency (its estimate may be steps off, a reading
+  // is not).
+  const auto better = [&](size_t i, size_t than) {
+    if (const double fits = error(i) - error(than); std::abs(fits) > FitTieDb2) return fits < 0;
+    const double off = std::abs(hz(i) - middleHz), thanOff = std::abs(hz(than) - middleHz);
+    if (std::abs(off - thanOff) > 1e-6) return off < thanOff;
+    const double louder = LevelOf(Order_[i])->Db - LevelOf(Order_[than])->Db;
+    if (std::abs(louder) > 1e-9) return louder > 0;
+    return DistanceHz(Order_[i]) < DistanceHz(Order_[than]);
+  };
   size_t centre = run.First;
-  for (size_t i = run.First; i <= run.Last; ++i) {
-    const double fits = error(i) - error(centre);
-    const double off = std::abs(hz(i) - middleHz);
-    const double best = std::abs(hz(centre) - middleHz);
-    // Where the fit leaves it open, the middle of the plateau; of two equally central, the
-    // louder, then the one nearer the rig's frequency (its estimate may be steps off, a
-    // reading is not).
-    const double louder = LevelOf(Order_[i])->Db - LevelOf(Order_[centre])->Db;
-    const bool central = off < best - 1e-6;
-    const bool asCentral = std::abs(off - best) <= 1e-6;
-    if (fits < -FitTieDb2 ||
-        (fits <= FitTieDb2 &&
-         (central ||
-          (asCentral && (louder > 1e-9 ||
-                         (louder > -1e-9 && DistanceHz(Order_[i]) < DistanceHz(Order_[centre])))))))
-      centre = i;
-  }
+  for (size_t i = run.First; i <= run.Last; ++i)
+    if (better(i, centre)) centre = i;
   return centre;
 }
 
@@ -686,19 +678,11 @@ std::optional<int32_t> TResonanceSearch::KnownProbe() {
   const int32_t predicted = Start_.PredictedByte;
   if (!Probed(predicted)) return predicted;
   if (!Probed(*near)) return *near;
-  const TLevel at = *LevelOf(predicted), beside = *LevelOf(*near);
-  // The predicted byte over the neighbour nearer the frequency: its resonance is the nearer,
-  // as the knowledge says; the re-read confirms it.
-  bool confirm = Over(at, beside);
   // The two tie: the frequency lies midway between their resonances, where either serves and
-  // the knowledge's is the nearer. The far neighbour read lower shows the curve's top there,
-  // not a flat band; then the re-read confirms.
-  if (!confirm && Ties(at, beside) && far) {
-    if (!Probed(*far)) return *far;
-    confirm = Over(at, *LevelOf(*far)) && Over(beside, *LevelOf(*far));
-  }
-  if (!confirm) return std::nullopt;
-  Reread_ = true;
+  // the knowledge's is the nearer; the far neighbour says whether the curve's top lies there.
+  if (far && !Probed(*far) && Ties(*LevelOf(predicted), *LevelOf(*near))) return *far;
+  if (!KnownStandsClear()) return std::nullopt;
+  Reread_ = true;  // what the readings say, the re-read confirms
   return predicted;
 }
 
@@ -708,6 +692,9 @@ bool TResonanceSearch::KnownStandsClear() const {
   const int32_t predicted = Start_.PredictedByte;
   if (!Probed(*near)) return false;
   const TLevel at = *LevelOf(predicted), beside = *LevelOf(*near);
+  // The predicted byte over the neighbour nearer the frequency: its resonance is the nearer,
+  // as the knowledge says. Or the two tie, and the far neighbour reads lower than both: the
+  // curve's top lies between them, not on a flat band.
   if (far && Probed(*far) && !Over(at, *LevelOf(*far))) return false;
   if (Over(at, beside)) return true;
   return Ties(at, beside) && far && Probed(*far) && Over(beside, *LevelOf(*far));

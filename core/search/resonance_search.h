@@ -267,7 +267,7 @@ class TResonanceSearch {
   bool KnownOnly() const;
   // The next byte the knowledge asks for (the re-read marked); none once it has no more.
   std::optional<int32_t> KnownProbe();
-  // The predicted byte, just re-read, stands where the knowledge puts the peak.
+  // The readings so far put the peak on the predicted byte, as the knowledge does.
   bool KnownStandsClear() const;
   // The loudest byte outside run that reads within a clear height of its best; none else.
   std::optional<int32_t> Rival(const TRun& run) const;
